@@ -1,0 +1,28 @@
+#pragma once
+// Date-time services. A date-time is a count of days since 30 Dec 1899 with the time of day as the
+// fraction. Local time follows the C library's zone (TZ).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+using TDateTime = double;   // days since 30 Dec 1899, time of day as the fraction
+
+// A time of day from its parts; EConvertError "Invalid argument to time encode" when a part is out of range.
+TDateTime EncodeTime(int hour, int min, int sec, int msec);
+// The time of day of t, rounded to the millisecond.
+void DecodeTime(TDateTime t, int& hour, int& min, int& sec, int& msec);
+
+// ISO 8601 text (YYYY-MM-DDThh:mm:ss[.fraction][Z|+hh[:mm]|-hh[:mm]]) to a date-time. With a zone the
+// text is converted from it, without one it is read as UTC; the result is local time unless returnUTC.
+bool TryISO8601ToDate(const std::string& text, TDateTime& out, bool returnUTC = false);
+TDateTime ISO8601ToDate(const std::string& text, bool returnUTC = false);   // EConvertError on bad text
+// The same on a piece of text, without allocating (the log reader's row path).
+bool TryISO8601ToDateView(std::string_view text, TDateTime& out, bool returnUTC = false);
+
+// Local time (t taken as UTC when inputIsUTC) as "YYYY-MM-DDThh:mm:ss.zzz+09:00", "Z" at offset 0.
+std::string DateToISO8601(TDateTime t, bool inputIsUTC = false);
+
+int64_t MilliSecondsBetween(TDateTime a, TDateTime b);   // whole ms, never negative
+int CompareDateTime(TDateTime a, TDateTime b);            // -1, 0, 1 at millisecond resolution
+std::string DateTimeToStr(TDateTime t);   // user's short date + long time format
+TDateTime Now();
