@@ -19,7 +19,8 @@ TDateTime ISO8601ToDate(const std::string& text, bool returnUTC = false);   // E
 // The same on a piece of text, without allocating (the log reader's row path).
 bool TryISO8601ToDateView(std::string_view text, TDateTime& out, bool returnUTC = false);
 
-// Local time (t taken as UTC when inputIsUTC) as "YYYY-MM-DDThh:mm:ss.zzz+09:00", "Z" at offset 0.
+// t as "YYYY-MM-DDThh:mm:ss.zzz" followed by the local zone's offset at that local time ("+09:00",
+// "Z" at offset 0); with inputIsUTC, t is a UTC time and is followed by "Z".
 std::string DateToISO8601(TDateTime t, bool inputIsUTC = false);
 
 int64_t MilliSecondsBetween(TDateTime a, TDateTime b);   // whole ms, never negative
