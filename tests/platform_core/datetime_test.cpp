@@ -1,0 +1,224 @@
+#include "platform/core/datetime.h"
+#include "platform/core/exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Pins the C library's zone for one test and restores the previous one.
+class ScopedTZ {
+public:
+    explicit ScopedTZ(const char* tz) {
+        const char* old = std::getenv("TZ");
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~ScopedTZ() {
+        if (hadOld_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+constexpr double kMsPerDay = 86400000.0;
+// 2021-12-01 as days since 30 Dec 1899.
+constexpr double kDec1st2021 = 44531.0;
+
+int64_t msOf(TDateTime t) { return std::llround(t * kMsPerDay); }
+
+}   // namespace
+
+TEST(EncodeTime, GivesTheFractionOfTheDay) {
+    struct Case { int h, m, s, ms; int64_t total; } cases[] = {
+        {0, 0, 0, 0, 0},
+        {0, 0, 1, 500, 1500},
+        {1, 2, 3, 4, 3723004},
+        {23, 59, 59, 999, 86399999},
+    };
+    for (const auto& c : cases) {
+        const TDateTime t = EncodeTime(c.h, c.m, c.s, c.ms);
+        EXPECT_DOUBLE_EQ(t, c.total / kMsPerDay) << c.total;
+        int h, m, s, ms;
+        DecodeTime(t, h, m, s, ms);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(m, c.m);
+        EXPECT_EQ(s, c.s);
+        EXPECT_EQ(ms, c.ms);
+    }
+}
+
+TEST(EncodeTime, RefusesPartsOutOfRange) {
+    struct Case { int h, m, s, ms; } cases[] = {
+        {24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000},
+        {-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        try {
+            EncodeTime(c.h, c.m, c.s, c.ms);
+            ADD_FAILURE() << c.h << ":" << c.m << ":" << c.s << "." << c.ms << " was accepted";
+        } catch (const EConvertError& e) {
+            EXPECT_STREQ(e.what(), "Invalid argument to time encode");
+        }
+    }
+}
+
+TEST(DecodeTime, RoundsToTheNearestMillisecond) {
+    int h, m, s, ms;
+    DecodeTime(kDec1st2021 + 4.0 / kMsPerDay - 1e-12, h, m, s, ms);
+    EXPECT_EQ(ms, 4);
+    DecodeTime(kDec1st2021 + 86399999.6 / kMsPerDay, h, m, s, ms);   // rounds into the next day
+    EXPECT_EQ(h * 10000000 + m * 100000 + s * 1000 + ms, 0);
+}
+
+TEST(ISO8601ToDate, ConvertsToLocalTime) {
+    struct Case { const char* tz; const char* text; bool utc; int64_t msOfDay; double day; } cases[] = {
+        // No zone: read as UTC.
+        {"UTC0", "2021-12-01T10:00:00.000", false, 36000000, kDec1st2021},
+        {"JST-9", "2021-12-01T01:00:00", false, 36000000, kDec1st2021},
+        {"JST-9", "2021-12-01T20:00:00", false, 18000000, kDec1st2021 + 1},
+        // A zone: converted from it.
+        {"JST-9", "2021-12-01T10:00:00.004+09:00", false, 36000004, kDec1st2021},
+        {"JST-9", "2021-12-01T10:00:00+0900", false, 36000000, kDec1st2021},
+        {"JST-9", "2021-12-01T01:00:00Z", false, 36000000, kDec1st2021},
+        {"JST-9", "2021-12-01T10:00:00+09", false, 36000000, kDec1st2021},
+        {"UTC0", "2021-12-01T10:00:00+09:00", false, 3600000, kDec1st2021},
+        {"UTC0", "2021-12-01T20:30:00-05:30", false, 7200000, kDec1st2021 + 1},
+        {"JST-9", "2021-12-01T10:00:00+09:00", true, 3600000, kDec1st2021},
+        {"JST-9", "2021-12-01T01:00:00", true, 3600000, kDec1st2021},
+        // The zone's rule at that date: summer and winter time.
+        {"EST5EDT,M3.2.0,M11.1.0", "2021-07-01T12:00:00Z", false, 8 * 3600000, kDec1st2021 - 153},
+        {"EST5EDT,M3.2.0,M11.1.0", "2021-12-01T12:00:00Z", false, 7 * 3600000, kDec1st2021},
+        // Fractions of any length, rounded to the millisecond.
+        {"UTC0", "2021-12-01T10:00:00.1", false, 36000100, kDec1st2021},
+        {"UTC0", "2021-12-01T10:00:00.123456789", false, 36000123, kDec1st2021},
+        {"UTC0", "2021-12-01T10:00:00.0045", false, 36000005, kDec1st2021},
+        {"UTC0", "2021-12-01T23:59:59.9996", false, 0, kDec1st2021 + 1},
+        {"UTC0", "2020-02-29T00:00:00", false, 0, kDec1st2021 - 641},
+        {"UTC0", "1899-12-30T00:00:00", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ScopedTZ tz(c.tz);
+        TDateTime t = -1;
+        ASSERT_TRUE(TryISO8601ToDate(std::string(c.text), t, c.utc)) << c.text;
+        EXPECT_EQ(msOf(t), static_cast<int64_t>(c.day * kMsPerDay) + c.msOfDay) << c.tz << " " << c.text;
+        EXPECT_EQ(msOf(ISO8601ToDate(c.text, c.utc)), msOf(t));
+    }
+}
+
+TEST(ISO8601ToDate, RefusesBadText) {
+    const char* bad[] = {
+        "", "2021-12-01", "2021-12-01T10:00", "2021-12-01 10:00:00", "2021/12/01T10:00:00",
+        "2021-13-01T10:00:00", "2021-00-01T10:00:00", "2021-02-29T10:00:00", "2021-04-31T10:00:00",
+        "2021-12-01T24:00:00", "2021-12-01T10:60:00", "2021-12-01T10:00:60", "2021-12-01T10:00:00.",
+        "2021-12-01T10:00:00,5", "2021-12-01T10:00:00+9", "2021-12-01T10:00:00+09:0",
+        "2021-12-01T10:00:00+24:00", "2021-12-01T10:00:00Zx", "2021-12-01T10:00:00+09:00x",
+        "2021-12-01T10:00:00 ", "2021-12-01T10:00:00\n", "-021-12-01T10:00:00", "2021-12-01t10:00:00",
+        "2021-1a-01T10:00:00",
+    };
+    for (const char* text : bad) {
+        TDateTime t = 123.0;
+        EXPECT_FALSE(TryISO8601ToDate(std::string(text), t)) << text;
+        EXPECT_EQ(t, 123.0) << text;
+        EXPECT_THROW(ISO8601ToDate(text), EConvertError) << text;
+    }
+    TDateTime t = 5.0;
+    EXPECT_FALSE(TryISO8601ToDateView(std::string_view("2021-12-01T10:00:00\0", 20), t));
+    // A view is read only within its bounds.
+    EXPECT_TRUE(TryISO8601ToDateView(std::string_view("2021-12-01T10:00:00,1.5", 19), t));
+}
+
+TEST(DateToISO8601, WritesLocalTimeWithTheLocalOffset) {
+    const TDateTime t = kDec1st2021 + EncodeTime(10, 15, 30, 250);
+    struct Case { const char* tz; TDateTime t; const char* text; } cases[] = {
+        {"JST-9", t, "2021-12-01T10:15:30.250+09:00"},
+        {"UTC0", t, "2021-12-01T10:15:30.250Z"},
+        {"IST-5:30", t, "2021-12-01T10:15:30.250+05:30"},
+        {"EST5EDT,M3.2.0,M11.1.0", t, "2021-12-01T10:15:30.250-05:00"},
+        {"EST5EDT,M3.2.0,M11.1.0", t - 153, "2021-07-01T10:15:30.250-04:00"},
+        {"UTC0", 0.0, "1899-12-30T00:00:00.000Z"},
+        {"UTC0", t + 0.4 / kMsPerDay, "2021-12-01T10:15:30.250Z"},
+        {"UTC0", t + 0.6 / kMsPerDay, "2021-12-01T10:15:30.251Z"},
+    };
+    for (const auto& c : cases) {
+        ScopedTZ tz(c.tz);
+        EXPECT_EQ(DateToISO8601(c.t), c.text) << c.tz;
+        // What is written reads back as the same local time.
+        EXPECT_EQ(MilliSecondsBetween(ISO8601ToDate(DateToISO8601(c.t)), c.t), 0) << c.tz;
+    }
+    ScopedTZ tz("JST-9");
+    EXPECT_EQ(DateToISO8601(t, true), "2021-12-01T10:15:30.250Z");
+}
+
+TEST(MilliSecondsBetween, CountsWholeMillisecondsEitherWay) {
+    ScopedTZ tz("UTC0");
+    const TDateTime a = ISO8601ToDate("2021-12-01T10:00:00.000");
+    const TDateTime b = ISO8601ToDate("2021-12-01T10:00:00.004");
+    EXPECT_EQ(MilliSecondsBetween(a, b), 4);
+    EXPECT_EQ(MilliSecondsBetween(b, a), 4);
+    EXPECT_EQ(MilliSecondsBetween(a, a), 0);
+    EXPECT_EQ(MilliSecondsBetween(0.0, a), static_cast<int64_t>(kDec1st2021 * kMsPerDay) + 36000000);
+    // Steps built by adding doubles must never lose a millisecond to rounding.
+    TDateTime prev = a;
+    for (int i = 1; i <= 100000; ++i) {
+        const TDateTime next = a + i * EncodeTime(0, 0, 0, 4);
+        ASSERT_EQ(MilliSecondsBetween(next, prev), 4) << i;
+        ASSERT_EQ(MilliSecondsBetween(a, next), 4 * i) << i;
+        prev = next;
+    }
+}
+
+TEST(MilliSecondsBetween, SurvivesValuesThatAreNoDates) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_GE(MilliSecondsBetween(inf, -inf), 0);
+    EXPECT_GE(MilliSecondsBetween(nan, 1.0), 0);
+    EXPECT_EQ(CompareDateTime(nan, nan), 0);
+    EXPECT_FALSE(DateToISO8601(nan).empty());
+}
+
+TEST(CompareDateTime, ComparesAtMillisecondResolution) {
+    const TDateTime t = kDec1st2021 + EncodeTime(10, 0, 0, 4);
+    const double ms = 1.0 / kMsPerDay;
+    struct Case { TDateTime a, b; int result; } cases[] = {
+        {t, t, 0},
+        {t, t + 0.3 * ms, 0},
+        {t + 0.3 * ms, t, 0},
+        {t, t + ms, -1},
+        {t + ms, t, 1},
+        {t, t - 1, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CompareDateTime(c.a, c.b), c.result);
+}
+
+TEST(DateTimeToStr, ShowsDateAndTimeInTheCLocale) {
+    // The tests run in the C locale, where the fixed year/month/day form is used.
+    EXPECT_EQ(DateTimeToStr(kDec1st2021 + EncodeTime(10, 5, 7, 400)), "2021/12/01 10:05:07");
+    EXPECT_EQ(DateTimeToStr(kDec1st2021 + EncodeTime(23, 59, 59, 999)), "2021/12/01 23:59:59");
+    // Midnight exactly shows the date alone.
+    EXPECT_EQ(DateTimeToStr(kDec1st2021), "2021/12/01");
+}
+
+TEST(Now, IsTheLocalWallClock) {
+    ScopedTZ tz("JST-9");
+    const time_t before = time(nullptr);
+    const TDateTime now = Now();
+    const time_t after = time(nullptr);
+    const double lo = (static_cast<double>(before) + 9 * 3600) / 86400.0 + 25569.0;
+    const double hi = (static_cast<double>(after) + 9 * 3600 + 1) / 86400.0 + 25569.0;
+    EXPECT_GE(now, lo);
+    EXPECT_LE(now, hi);
+}
