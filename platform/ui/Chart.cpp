@@ -1,0 +1,803 @@
+#include "platform/ui/Chart.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPolygonF>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/exceptions.h"
+#include "platform/core/sysutils.h"
+#include "platform/ui/ChartTicks.h"
+
+// The widget behind a chart: paints the chart and leaves the mouse wheel to the form.
+class TChartWidget : public QWidget {
+public:
+    TChartWidget() { setAttribute(Qt::WA_OpaquePaintEvent); }
+    TChart* chart = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!chart) return;
+        QPainter p(this);
+        chart->Draw(p, rect());
+        chart->paintDone();
+    }
+    void wheelEvent(QWheelEvent* e) override { e->ignore(); }
+};
+
+namespace {
+
+constexpr TColor kPanelColor = 0xF0F0F0;
+constexpr int kMaxPointsPerRawColumn = 4;   // fuller columns are drawn as their min/max
+
+QColor ToQColor(TColor c)
+{
+    if (c & 0xFF000000u) c = kPanelColor;   // system colours and clDefault: the panel's grey
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+Qt::PenStyle ToQtStyle(TChartPenStyle s)
+{
+    switch (s) {
+    case TChartPenStyle::Dash: return Qt::DashLine;
+    case TChartPenStyle::Dot: return Qt::DotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+QPen ToQPen(const TChartPen& pen)
+{
+    QPen q(ToQColor(pen.color()));
+    q.setWidth(std::max(1, pen.width()));
+    q.setStyle(ToQtStyle(pen.style()));
+    q.setCapStyle(Qt::FlatCap);
+    return q;
+}
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// Font of a part: the chart's font, with the height in the form library's convention.
+QFont PartFont(const QFont& base, int height)
+{
+    QFont f(base);
+    if (height < 0)
+        f.setPixelSize(-height);
+    else if (height > 0)
+        f.setPointSize(height);
+    return f;
+}
+
+// Y pixel of a value; far-off values are clamped so the line keeps going out of the plot.
+inline double MapY(double y, double y0, double y1, const QRect& plot)
+{
+    const double span = y1 - y0;
+    double py = span > 0 ? plot.bottom() - (y - y0) / span * (plot.height() - 1)
+                         : plot.top() + (plot.height() - 1) / 2.0;
+    const double lim = 10000.0;
+    if (!(py > plot.top() - lim)) py = plot.top() - lim;
+    if (!(py < plot.bottom() + lim)) py = plot.bottom() + lim;
+    return py;
+}
+
+inline double MapX(double x, double x0, double x1, const QRect& plot)
+{
+    return plot.left() + (x - x0) / (x1 - x0) * plot.width();
+}
+
+const TColor kSeriesPalette[] = {clRed,  clGreen, clYellow, clBlue,   clWhite, clGray,   clFuchsia, clTeal,
+                                 clNavy, clMaroon, clLime,  clOlive, clPurple, clSilver, clAqua,    clBlack};
+
+std::string IndexError(int index) { return "List index out of bounds (" + std::to_string(index) + ")"; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Parts
+
+void TChartPart::changed()
+{
+    if (chart_) chart_->Changed();
+}
+
+std::vector<std::string> TChartTitle::Lines() const
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < caption_.size()) {
+        std::size_t end = caption_.find('\n', start);
+        if (end == std::string::npos) end = caption_.size();
+        std::string line = caption_.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+void TChartAxisItems::Clear()
+{
+    items_.clear();
+    changed();
+}
+
+void TChartAxisItems::Add(double value, const std::string& text)
+{
+    items_.push_back({value, text});
+    changed();
+}
+
+const TChartAxisLabel& TChartAxisItems::Item(int index) const
+{
+    if (index < 0 || index >= Count()) throw EListError(IndexError(index));
+    return items_[std::size_t(index)];
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Axis
+
+TChartAxis::TChartAxis(TChart* chart, TAxisKind kind)
+    : TChartPart(chart),
+      kind_(kind),
+      title_(chart, true),
+      items_(chart),
+      grid_(chart, true, clGray, 1, TChartPenStyle::Solid),
+      minorGrid_(chart, false, clGray, 1, TChartPenStyle::Dot),
+      axisPen_(chart, true, clBlack, 1, TChartPenStyle::Solid)
+{
+}
+
+void TChartAxis::setMinimum(double v)
+{
+    if (v > maximum_) throw Exception("Axis Minimum Value must be <= Maximum");
+    minimum_ = v;
+    changed();
+}
+
+void TChartAxis::setMaximum(double v)
+{
+    if (v < minimum_) throw Exception("Axis Maximum Value must be >= Minimum");
+    maximum_ = v;
+    changed();
+}
+
+void TChartAxis::SetMinMax(double min, double max)
+{
+    if (min > max) throw Exception("Axis Minimum Value must be <= Maximum");
+    minimum_ = min;
+    maximum_ = max;
+    changed();
+}
+
+bool TChartAxis::isDateTime() const
+{
+    for (int i = 0; i < chart_->SeriesCount(); ++i) {
+        const TChartSeries* s = chart_->Series(i);
+        if (horizontal() ? s->XValues().dateTime() : s->YValues().dateTime()) return true;
+    }
+    return false;
+}
+
+double TChartAxis::shownMinimum() const
+{
+    if (!automatic_ || kind_ == TAxisKind::Right) return minimum_;
+    double lo = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < chart_->SeriesCount(); ++i) {
+        const TChartSeries* s = chart_->Series(i);
+        if (!s->visible() || s->Count() == 0) continue;
+        const TChartPoints& p = s->Points();
+        lo = std::min(lo, horizontal() ? p.X(0) : p.MinMaxY(0, p.Count()).min);
+    }
+    return std::isfinite(lo) ? lo : minimum_;
+}
+
+double TChartAxis::shownMaximum() const
+{
+    if (!automatic_ || kind_ == TAxisKind::Right) return maximum_;
+    double hi = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < chart_->SeriesCount(); ++i) {
+        const TChartSeries* s = chart_->Series(i);
+        if (!s->visible() || s->Count() == 0) continue;
+        const TChartPoints& p = s->Points();
+        hi = std::max(hi, horizontal() ? p.X(p.Count() - 1) : p.MinMaxY(0, p.Count()).max);
+    }
+    return std::isfinite(hi) ? hi : maximum_;
+}
+
+std::string TChartAxis::FormatValue(double v) const
+{
+    if (isDateTime()) return FormatDateTimeLabel(dateTimeFormat_, v);
+    return FloatToStr(v + 0.0);   // + 0.0 turns -0 into 0
+}
+
+TChartAxis::Ticks TChartAxis::ComputeTicks(int lengthPx, const QPainter* painter) const
+{
+    Ticks t;
+    double lo = shownMinimum(), hi = shownMaximum();
+    if (!(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi)) return t;
+    const double tol = (hi - lo) * 1e-9;
+    if (items_.Count() > 0) {
+        for (const TChartAxisLabel& item : items_.items())
+            if (item.value >= lo - tol && item.value <= hi + tol) t.labels.push_back(item);
+        return t;
+    }
+    const QFontMetrics fm = painter ? painter->fontMetrics() : QFontMetrics(chart_->widget()->font());
+    int extent;
+    if (horizontal()) {
+        const int w = std::max(fm.horizontalAdvance(Q(FormatValue(lo))), fm.horizontalAdvance(Q(FormatValue(hi))));
+        extent = w + 10;
+    } else {
+        extent = fm.height() + 4;
+    }
+    const double step = ChooseLabelStep(lo, hi, lengthPx, extent, increment_, isDateTime());
+    if (step > 0) {
+        for (double v : TickValues(lo, hi, step)) t.labels.push_back({v, FormatValue(v)});
+        t.minor = MinorTickValues(lo, hi, step, minorTickCount_);
+    } else {
+        t.labels.push_back({lo, FormatValue(lo)});
+    }
+    return t;
+}
+
+std::vector<TChartAxisLabel> TChartAxis::VisibleLabels() const
+{
+    const QRect plot = chart_->PlotRect();
+    return ComputeTicks(horizontal() ? plot.width() : plot.height(), nullptr).labels;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Series
+
+int TChartValueList::Count() const { return series_->Count(); }
+
+double TChartValueList::Value(int index) const
+{
+    return isX_ ? series_->XValue(index) : series_->YValue(index);
+}
+
+void TChartValueList::setValue(int index, double v)
+{
+    if (isX_)
+        series_->setXValue(index, v);
+    else
+        series_->setYValue(index, v);
+}
+
+const double* TChartValueList::data() const
+{
+    return isX_ ? series_->points_.XValues().data() : series_->points_.YValues().data();
+}
+
+void TChartValueList::setDateTime(bool on)
+{
+    dateTime_ = on;
+    series_->changed();
+}
+
+TChartSeries::TChartSeries(TChart* parentChart)
+    : chart_(parentChart), xValues_(this, true), yValues_(this, false), color_(clRed)
+{
+    if (chart_) {
+        color_ = chart_->nextSeriesColor();
+        chart_->addSeries(this);
+    }
+}
+
+TChartSeries::~TChartSeries()
+{
+    if (chart_ && !chart_->destroying_) chart_->removeSeries(this);
+}
+
+void TChartSeries::changed()
+{
+    if (chart_) chart_->Changed();
+}
+
+void TChartSeries::checkIndex(int index) const
+{
+    if (index < 0 || index >= Count()) throw EListError(IndexError(index));
+}
+
+int TChartSeries::AddXY(double x, double y, const std::string& label, TColor color)
+{
+    const std::size_t n = points_.Count();
+    const std::size_t at = points_.Add(x, y);
+    if (at != n) shiftFrom(at);
+    if (!label.empty()) labels_[at] = label;
+    if (color != clTeeColor) colors_[at] = color;
+    changed();
+    return static_cast<int>(at);
+}
+
+void TChartSeries::shiftFrom(std::size_t index)
+{
+    auto shift = [index](auto& map) {
+        auto it = map.lower_bound(index);
+        if (it == map.end()) return;
+        std::remove_reference_t<decltype(map)> moved;
+        for (auto j = it; j != map.end(); ++j) moved.emplace(j->first + 1, std::move(j->second));
+        map.erase(it, map.end());
+        map.merge(moved);
+    };
+    shift(labels_);
+    shift(colors_);
+}
+
+void TChartSeries::Clear()
+{
+    points_.Clear();
+    labels_.clear();
+    colors_.clear();
+    changed();
+}
+
+double TChartSeries::XValue(int index) const
+{
+    checkIndex(index);
+    return points_.X(std::size_t(index));
+}
+
+double TChartSeries::YValue(int index) const
+{
+    checkIndex(index);
+    return points_.Y(std::size_t(index));
+}
+
+void TChartSeries::setXValue(int index, double x)
+{
+    checkIndex(index);
+    points_.SetX(std::size_t(index), x);
+    changed();
+}
+
+void TChartSeries::setYValue(int index, double y)
+{
+    checkIndex(index);
+    points_.SetY(std::size_t(index), y);
+    changed();
+}
+
+std::string TChartSeries::Label(int index) const
+{
+    checkIndex(index);
+    auto it = labels_.find(std::size_t(index));
+    return it == labels_.end() ? std::string() : it->second;
+}
+
+TColor TChartSeries::ValueColor(int index) const
+{
+    checkIndex(index);
+    auto it = colors_.find(std::size_t(index));
+    return it == colors_.end() ? color_ : it->second;
+}
+
+void TChartSeries::setColor(TColor c)
+{
+    color_ = c;
+    changed();
+}
+
+void TChartSeries::setVisible(bool v)
+{
+    visible_ = v;
+    changed();
+}
+
+std::size_t TChartSeries::MemoryBytes() const
+{
+    std::size_t bytes = points_.MemoryBytes();
+    // A rough figure for the map nodes.
+    for (const auto& [i, s] : labels_) bytes += 64 + s.capacity();
+    bytes += colors_.size() * 48;
+    return bytes;
+}
+
+TLineSeries::TLineSeries(TChart* parentChart) : TChartSeries(parentChart) {}
+
+void TLineSeries::setLineWidth(int w)
+{
+    lineWidth_ = w;
+    changed();
+}
+
+void TLineSeries::Draw(QPainter& p, const QRect& plot, const QRect&, double x0, double x1, double y0, double y1)
+{
+    if (points_.Count() == 0 || plot.width() <= 0 || !(x1 > x0)) return;
+    ReducePolyline(points_, x0, x1, plot.width(), kMaxPointsPerRawColumn, columns_, vertices_);
+    if (vertices_.empty()) return;
+    QPolygonF line;
+    line.reserve(qsizetype(vertices_.size()));
+    for (const TChartVertex& v : vertices_) line.append(QPointF(plot.left() + v.x, MapY(v.y, y0, y1, plot)));
+    p.setClipRect(plot);
+    QPen pen(ToQColor(color_));
+    pen.setWidth(std::max(1, lineWidth_));
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    if (line.size() == 1)
+        p.drawPoint(line.front());
+    else
+        p.drawPolyline(line);
+    p.setClipping(false);
+}
+
+TSeriesMarks::TSeriesMarks(TChart* chart)
+    : TChartPart(chart),
+      font_(chart, clBlack, 0),
+      frame_(chart, true, clBlack, 1, TChartPenStyle::Solid),
+      arrow_(chart, true, clTeeColor, 1, TChartPenStyle::Solid)
+{
+}
+
+TPointSeries::TPointSeries(TChart* parentChart) : TChartSeries(parentChart), pointer_(parentChart), marks_(parentChart) {}
+
+void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, double x0, double x1, double y0,
+                        double y1)
+{
+    if (points_.Count() == 0 || !(x1 >= x0)) return;
+    const std::size_t first = points_.LowerBoundX(x0);
+    const std::size_t last = points_.UpperBoundX(x1, first);
+    if (first >= last) return;
+    auto pos = [&](std::size_t i) {
+        const double px = x1 > x0 ? MapX(points_.X(i), x0, x1, plot) : plot.left() + plot.width() / 2.0;
+        return QPointF(px, MapY(points_.Y(i), y0, y1, plot));
+    };
+    if (pointer_.visible()) {
+        p.setClipRect(plot);
+        const double hs = pointer_.horizSize(), vs = pointer_.vertSize();
+        p.setPen(QPen(Qt::black));
+        for (std::size_t i = first; i < last; ++i) {
+            if (std::isnan(points_.Y(i))) continue;
+            const QPointF c = pos(i);
+            p.setBrush(ToQColor(ValueColor(int(i))));
+            switch (pointer_.style()) {
+            case TPointerStyle::Triangle: {
+                const QPointF tri[3] = {{c.x(), c.y() - vs}, {c.x() - hs, c.y() + vs}, {c.x() + hs, c.y() + vs}};
+                p.drawPolygon(tri, 3);
+                break;
+            }
+            case TPointerStyle::Circle: p.drawEllipse(c, hs, vs); break;
+            default: p.drawRect(QRectF(c.x() - hs, c.y() - vs, 2 * hs, 2 * vs)); break;
+            }
+        }
+    }
+    if (marks_.visible()) {
+        p.setClipRect(area);
+        const QFont font = PartFont(p.font(), marks_.Font().height());
+        const QFontMetrics fm(font);
+        p.setFont(font);
+        for (std::size_t i = first; i < last; ++i) {
+            if (std::isnan(points_.Y(i))) continue;
+            const QPointF c = pos(i);
+            auto it = labels_.find(i);
+            const QString text = Q(it != labels_.end() ? it->second : FloatToStr(points_.Y(i)));
+            const int len = marks_.arrowLength();
+            if (marks_.Arrow().visible() && len > 0) {
+                QPen arrow = ToQPen(marks_.Arrow());
+                if (marks_.Arrow().color() == clTeeColor) arrow.setColor(ToQColor(ValueColor(int(i))));
+                p.setPen(arrow);
+                p.drawLine(c, QPointF(c.x(), c.y() - len));
+            }
+            const int frameW = marks_.Frame().visible() ? std::max(1, marks_.Frame().width()) : 0;
+            const int w = fm.horizontalAdvance(text) + 6 + 2 * frameW;
+            const int h = fm.height() + 2 + 2 * frameW;
+            const QRectF box(c.x() - w / 2.0, c.y() - len - h, w, h);
+            if (!marks_.transparent()) p.fillRect(box, ToQColor(marks_.color()));
+            if (frameW > 0) {
+                QPen fp = ToQPen(marks_.Frame());
+                fp.setJoinStyle(Qt::MiterJoin);
+                p.setPen(fp);
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(box.adjusted(frameW / 2.0, frameW / 2.0, -frameW / 2.0, -frameW / 2.0));
+            }
+            p.setPen(ToQColor(marks_.Font().color()));
+            p.drawText(box, Qt::AlignCenter, text);
+        }
+    }
+    p.setClipping(false);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Chart
+
+struct TChart::Layout {
+    QRect plot;
+    QRect inner;
+    std::vector<std::string> titleLines;
+    int lineHeight = 0;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    TChartAxis::Ticks left, bottom;
+    int leftWidth = 0;
+};
+
+TChart::TChart(TWinControl* parent)
+    : TControl(parent, new TChartWidget()),
+      title_(this, true),
+      left_(this, TAxisKind::Left),
+      bottom_(this, TAxisKind::Bottom),
+      right_(this, TAxisKind::Right),
+      legend_(this)
+{
+    static_cast<TChartWidget*>(widget())->chart = this;
+}
+
+TChart::~TChart()
+{
+    static_cast<TChartWidget*>(widget())->chart = nullptr;
+    destroying_ = true;
+    for (TChartSeries* s : series_) delete s;
+    series_.clear();
+}
+
+void TChart::Changed()
+{
+    if (updatePending_) return;
+    updatePending_ = true;
+    widget()->update();
+}
+
+void TChart::setMarginLeft(int px) { setMargins(px, margins_[1], margins_[2], margins_[3]); }
+void TChart::setMarginTop(int px) { setMargins(margins_[0], px, margins_[2], margins_[3]); }
+void TChart::setMarginRight(int px) { setMargins(margins_[0], margins_[1], px, margins_[3]); }
+void TChart::setMarginBottom(int px) { setMargins(margins_[0], margins_[1], margins_[2], px); }
+
+void TChart::setMargins(int left, int top, int right, int bottom)
+{
+    margins_[0] = std::max(0, left);
+    margins_[1] = std::max(0, top);
+    margins_[2] = std::max(0, right);
+    margins_[3] = std::max(0, bottom);
+    Changed();
+}
+
+void TChart::setBorderVisible(bool on)
+{
+    border_ = on;
+    Changed();
+}
+
+void TChart::setBackColor(TColor c)
+{
+    backColor_ = c;
+    Changed();
+}
+
+TChartSeries* TChart::Series(int index) const
+{
+    if (index < 0 || index >= SeriesCount()) throw EListError(IndexError(index));
+    return series_[std::size_t(index)];
+}
+
+void TChart::RemoveAllSeries()
+{
+    std::vector<TChartSeries*> all;
+    all.swap(series_);
+    for (TChartSeries* s : all) {
+        s->chart_ = nullptr;
+        delete s;
+    }
+    Changed();
+}
+
+void TChart::addSeries(TChartSeries* s)
+{
+    series_.push_back(s);
+    Changed();
+}
+
+void TChart::removeSeries(TChartSeries* s)
+{
+    series_.erase(std::remove(series_.begin(), series_.end(), s), series_.end());
+    Changed();
+}
+
+TColor TChart::nextSeriesColor() const
+{
+    return kSeriesPalette[series_.size() % (sizeof kSeriesPalette / sizeof kSeriesPalette[0])];
+}
+
+TChart::Layout TChart::ComputeLayout(const QRect& rect, const QPainter* painter) const
+{
+    Layout L;
+    const QFontMetrics fm = painter ? painter->fontMetrics() : QFontMetrics(widget()->font());
+    L.lineHeight = fm.height();
+    const int frame = border_ ? 1 : 0;
+    L.inner = rect.adjusted(margins_[0] + frame, margins_[1] + frame, -(margins_[2] + frame),
+                            -(margins_[3] + frame));
+    int top = L.inner.top();
+    if (title_.visible()) {
+        L.titleLines = title_.Lines();
+        top += int(L.titleLines.size()) * L.lineHeight;
+    }
+    int bottomH = 0;
+    if (bottom_.visible()) {
+        bottomH = std::max(0, bottom_.tickLength());
+        if (bottom_.labelsVisible()) bottomH += L.lineHeight;
+        if (bottom_.Title().visible() && !bottom_.Title().caption().empty()) bottomH += L.lineHeight;
+    }
+    const int plotBottom = L.inner.bottom() - bottomH;   // last row of the plot
+    const int plotHeight = std::max(0, plotBottom - top + 1);
+
+    L.y0 = left_.shownMinimum();
+    L.y1 = left_.shownMaximum();
+    L.x0 = bottom_.shownMinimum();
+    L.x1 = bottom_.shownMaximum();
+
+    int leftW = 0;
+    if (left_.visible()) {
+        L.left = left_.ComputeTicks(plotHeight, painter);
+        leftW = std::max(0, left_.tickLength()) + 2;
+        if (left_.labelsVisible()) {
+            int w = left_.labelsSize();
+            if (w <= 0) {
+                for (const TChartAxisLabel& l : L.left.labels) w = std::max(w, fm.horizontalAdvance(Q(l.text)));
+            }
+            leftW += w;
+        }
+        if (left_.Title().visible() && !left_.Title().caption().empty()) leftW += L.lineHeight;
+    }
+    L.leftWidth = leftW;
+    const int plotLeft = L.inner.left() + leftW;
+    const int plotWidth = std::max(0, L.inner.right() - plotLeft + 1);
+    L.plot = QRect(plotLeft, top, plotWidth, plotHeight);
+    if (bottom_.visible()) L.bottom = bottom_.ComputeTicks(plotWidth, painter);
+    return L;
+}
+
+QRect TChart::PlotRect() const
+{
+    return ComputeLayout(QRect(0, 0, width(), height()), nullptr).plot;
+}
+
+void TChart::Draw(QPainter& p, const QRect& rect)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(widget()->font());
+    const Layout L = ComputeLayout(rect, &p);
+    const QRect& plot = L.plot;
+
+    p.fillRect(rect, ToQColor(color()));
+    if (border_) {
+        p.setPen(QPen(QColor(160, 160, 160)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+
+    // Title lines, centred above the plot.
+    p.setPen(Qt::black);
+    for (std::size_t i = 0; i < L.titleLines.size(); ++i) {
+        const QRect line(L.inner.left(), L.inner.top() + int(i) * L.lineHeight, L.inner.width(), L.lineHeight);
+        p.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, Q(L.titleLines[i]));
+    }
+
+    if (plot.width() <= 0 || plot.height() <= 0) {
+        p.restore();
+        return;
+    }
+    p.fillRect(plot, ToQColor(backColor_));
+
+    const bool xOk = L.x1 > L.x0;
+    auto xPix = [&](double v) { return MapX(v, L.x0, L.x1, plot); };
+    auto yPix = [&](double v) { return MapY(v, L.y0, L.y1, plot); };
+
+    // Grids under the series.
+    p.setClipRect(plot);
+    if (bottom_.visible() && xOk) {
+        if (bottom_.MinorGrid().visible() && !L.bottom.minor.empty()) {
+            p.setPen(ToQPen(bottom_.MinorGrid()));
+            for (double v : L.bottom.minor) {
+                const double x = std::floor(xPix(v));
+                p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+            }
+        }
+        if (bottom_.Grid().visible()) {
+            p.setPen(ToQPen(bottom_.Grid()));
+            for (const TChartAxisLabel& l : L.bottom.labels) {
+                const double x = std::floor(xPix(l.value));
+                p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+            }
+        }
+    }
+    if (left_.visible()) {
+        if (left_.MinorGrid().visible() && !L.left.minor.empty()) {
+            p.setPen(ToQPen(left_.MinorGrid()));
+            for (double v : L.left.minor) {
+                const double y = std::floor(yPix(v));
+                p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+            }
+        }
+        if (left_.Grid().visible()) {
+            p.setPen(ToQPen(left_.Grid()));
+            for (const TChartAxisLabel& l : L.left.labels) {
+                const double y = std::floor(yPix(l.value));
+                p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+            }
+        }
+    }
+    p.setClipping(false);
+
+    for (TChartSeries* s : series_) {
+        if (!s->visible()) continue;
+        p.save();
+        s->Draw(p, plot, rect, L.x0, L.x1, L.y0, L.y1);
+        p.restore();
+    }
+
+    // Axis lines, ticks and labels.
+    p.setClipRect(rect);
+    p.setFont(widget()->font());
+    const QFontMetrics fm = p.fontMetrics();
+    if (left_.visible()) {
+        const int axisX = plot.left() - 1;
+        if (left_.AxisPen().visible()) {
+            p.setPen(ToQPen(left_.AxisPen()));
+            p.drawLine(axisX, plot.top(), axisX, plot.bottom());
+        }
+        p.setPen(Qt::black);
+        const int tick = std::max(0, left_.tickLength());
+        for (const TChartAxisLabel& l : L.left.labels) {
+            const int y = int(std::floor(yPix(l.value)));
+            if (tick > 0) p.drawLine(axisX - tick, y, axisX - 1, y);
+            if (left_.labelsVisible()) {
+                const QRect box(L.inner.left(), y - L.lineHeight / 2, axisX - tick - 1 - L.inner.left(),
+                                L.lineHeight);
+                p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, Q(l.text));
+            }
+        }
+        const int minorTick = std::max(0, left_.minorTickLength());
+        if (minorTick > 0)
+            for (double v : L.left.minor) {
+                const int y = int(std::floor(yPix(v)));
+                p.drawLine(axisX - minorTick, y, axisX - 1, y);
+            }
+        if (left_.Title().visible() && !left_.Title().caption().empty()) {
+            p.save();
+            p.translate(L.inner.left(), plot.top() + plot.height() / 2);
+            p.rotate(-90);
+            p.drawText(QRect(-plot.height() / 2, 0, plot.height(), L.lineHeight), Qt::AlignCenter,
+                       Q(left_.Title().caption()));
+            p.restore();
+        }
+    }
+    if (bottom_.visible()) {
+        const int axisY = plot.bottom() + 1;
+        if (bottom_.AxisPen().visible()) {
+            p.setPen(ToQPen(bottom_.AxisPen()));
+            p.drawLine(plot.left() - 1, axisY, plot.right(), axisY);
+        }
+        p.setPen(Qt::black);
+        const int tick = std::max(0, bottom_.tickLength());
+        if (xOk) {
+            for (const TChartAxisLabel& l : L.bottom.labels) {
+                const int x = int(std::floor(xPix(l.value)));
+                if (tick > 0) p.drawLine(x, axisY + 1, x, axisY + tick);
+                if (bottom_.labelsVisible()) {
+                    const QString text = Q(l.text);
+                    const int w = fm.horizontalAdvance(text);
+                    // A label that would stick out of the control is left out.
+                    if (x - w / 2 < rect.left() || x - w / 2 + w > rect.right() + 1) continue;
+                    p.drawText(QRect(x - w / 2, axisY + tick + 1, w, L.lineHeight), Qt::AlignCenter, text);
+                }
+            }
+            const int minorTick = std::max(0, bottom_.minorTickLength());
+            if (minorTick > 0)
+                for (double v : L.bottom.minor) {
+                    const int x = int(std::floor(xPix(v)));
+                    p.drawLine(x, axisY + 1, x, axisY + minorTick);
+                }
+        }
+        if (bottom_.Title().visible() && !bottom_.Title().caption().empty()) {
+            const int y = axisY + tick + 1 + (bottom_.labelsVisible() ? L.lineHeight : 0);
+            p.drawText(QRect(plot.left(), y, plot.width(), L.lineHeight), Qt::AlignCenter,
+                       Q(bottom_.Title().caption()));
+        }
+    }
+    p.restore();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// Point storage of a chart series and the reduction of a visible X range to pixel columns.
+// Qt-free: the chart widget draws what these routines return.
+#include <cstddef>
+#include <vector>
+
+struct TMinMax {
+    double min;
+    double max;
+};
+
+// X and Y values with X ascending, and a min/max pyramid over Y: level k holds the min and max of
+// every complete block of (64 << k) points. Appending keeps it current in amortised O(1); the min/max
+// of any index range then costs two short scans plus two blocks per level.
+class TChartPoints {
+public:
+    static constexpr int kBlockShift = 6;   // 64 points per block of level 0
+    static constexpr std::size_t kBlock = std::size_t(1) << kBlockShift;
+
+    std::size_t Count() const { return x_.size(); }
+    double X(std::size_t i) const { return x_[i]; }
+    double Y(std::size_t i) const { return y_[i]; }
+    const std::vector<double>& XValues() const { return x_; }
+    const std::vector<double>& YValues() const { return y_; }
+
+    // Appends, or, when x is smaller than the last X, inserts after the last point whose X is not
+    // greater, so X stays ascending. Returns the index of the new point.
+    std::size_t Add(double x, double y);
+    // Rewrites one X value in place; the caller keeps the order.
+    void SetX(std::size_t i, double x) { x_[i] = x; }
+    // Rewrites one Y value and the pyramid blocks that hold it.
+    void SetY(std::size_t i, double y);
+    void Clear();
+    void Reserve(std::size_t n);
+
+    // Min and max of Y over the indices [first, last); last > first. NaN values are skipped unless
+    // the range holds nothing else.
+    TMinMax MinMaxY(std::size_t first, std::size_t last) const;
+    // First index at or after `from` whose X is not below x (Count() when none).
+    std::size_t LowerBoundX(double x, std::size_t from = 0) const;
+    // First index at or after `from` whose X is above x.
+    std::size_t UpperBoundX(double x, std::size_t from = 0) const;
+
+    // Bytes held by the values and the pyramid (allocated capacity).
+    std::size_t MemoryBytes() const;
+    std::size_t PyramidLevels() const { return levels_.size(); }
+
+private:
+    void AddBlocksUpTo(std::size_t count);   // completes the pyramid for the first `count` points
+    void TruncatePyramid(std::size_t index); // drops every block that holds index or later ones
+    template <bool Upper> std::size_t Search(double x, std::size_t from) const;
+
+    std::vector<double> x_, y_;
+    std::vector<std::vector<TMinMax>> levels_;
+};
+
+// Left edge of column c when [x0, x1] is split into `columns` equal columns.
+inline double ColumnEdge(double x0, double x1, int columns, int c)
+{
+    return x0 + (x1 - x0) * double(c) / double(columns);
+}
+
+// One pixel column of a reduced range: the points [first, last) fall into it.
+struct TChartColumn {
+    std::size_t first;
+    std::size_t last;
+    double min;   // meaningful only when last > first
+    double max;
+};
+
+// Splits [x0, x1] into `columns` equal columns; column c takes the points with
+// ColumnEdge(c) <= X < ColumnEdge(c + 1), the last column also those with X == x1.
+// x1 > x0 and columns > 0.
+void ReduceColumns(const TChartPoints& pts, double x0, double x1, int columns,
+                   std::vector<TChartColumn>& out);
+
+struct TChartVertex {
+    double x;   // in columns from x0 (column c spans [c, c + 1))
+    double y;   // the Y value
+};
+
+// The polyline that draws the points over [x0, x1] in `columns` columns: a column with at most
+// `rawLimit` points gives those points, a fuller one its first, min, max and last value at its middle.
+// The neighbours just outside the range are included so the line runs to the edges.
+void ReducePolyline(const TChartPoints& pts, double x0, double x1, int columns, std::size_t rawLimit,
+                    std::vector<TChartColumn>& scratch, std::vector<TChartVertex>& out);
