@@ -1,0 +1,542 @@
+#include "platform/core/xmldoc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+bool IsElement(const xmlNode* n) { return n && n->type == XML_ELEMENT_NODE; }
+
+std::string QualifiedName(const xmlNode* n) {
+    std::string name = n->name ? C(n->name) : "";
+    if (n->ns && n->ns->prefix) return std::string(C(n->ns->prefix)) + ":" + name;
+    return name;
+}
+
+bool NameIs(const xmlNode* n, const std::string& qname) {
+    const char* local = n->name ? C(n->name) : "";
+    if (n->ns && n->ns->prefix) {
+        const char* prefix = C(n->ns->prefix);
+        size_t pl = std::strlen(prefix);
+        return qname.size() > pl && qname.compare(0, pl, prefix) == 0 && qname[pl] == ':' &&
+               qname.compare(pl + 1, std::string::npos, local) == 0;
+    }
+    return qname == local;
+}
+
+std::string NamespaceOf(const xmlNode* n) { return n->ns && n->ns->href ? C(n->ns->href) : ""; }
+
+bool IsTextLike(const xmlNode* n) { return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE; }
+
+[[noreturn]] void ThrowNotSingleText(const xmlNode* element) {
+    throw EXMLDocError("Element \"" + QualifiedName(element) + "\" does not contain a single text node");
+}
+
+// The text rule shared by node objects and the unwrapped leaf access.
+std::string ElementText(const xmlNode* element) {
+    const xmlNode* first = element->children;
+    if (!first) return {};
+    if (first->next || !IsTextLike(first)) ThrowNotSingleText(element);
+    return first->content ? C(first->content) : "";
+}
+
+void SetElementText(xmlNode* element, const std::string& text) {
+    xmlNode* first = element->children;
+    if (!first) {
+        if (text.empty()) return;
+        xmlNode* t = xmlNewDocTextLen(element->doc, X(text), int(text.size()));
+        if (!t) throw std::bad_alloc();
+        xmlAddChild(element, t);
+        return;
+    }
+    if (first->next || !IsTextLike(first)) ThrowNotSingleText(element);
+    xmlNodeSetContentLen(first, X(text), int(text.size()));
+}
+
+void CheckName(const std::string& name) {
+    if (name.empty() || xmlValidateQName(X(name), 0) != 0)
+        throw EXMLDocError("\"" + name + "\" is not a valid element name");
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// ---- loading ----------------------------------------------------------------------------------
+
+struct ParseState {
+    bool doctypeSeen = false;
+    std::string firstError;
+};
+
+ParseState* StateOf(void* ctx) {
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    return ctxt ? static_cast<ParseState*>(ctxt->_private) : nullptr;
+}
+
+// A DOCTYPE stops the parse before its internal subset is read, so no entity is ever declared.
+void OnInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    if (ParseState* s = StateOf(ctx)) s->doctypeSeen = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+}
+
+#if LIBXML_VERSION >= 21200
+void OnStructuredError(void* ctx, const xmlError* err) {
+#else
+void OnStructuredError(void* ctx, xmlErrorPtr err) {
+#endif
+    ParseState* s = StateOf(ctx);
+    if (!s || !err || err->level < XML_ERR_ERROR || !s->firstError.empty()) return;
+    std::string msg = err->message ? err->message : "parse error";
+    while (!msg.empty() && IsBlank(msg.back())) msg.pop_back();
+    s->firstError = "line " + std::to_string(err->line) + ": " + msg;
+}
+
+// Errors that libxml2 raises without a parser context (character conversion, I/O) would go to the
+// thread's generic handler, which prints to stderr; silence them for the duration of one parse.
+void IgnoreGenericError(void*, const char*, ...) {}
+
+class QuietGenericErrors {
+public:
+    QuietGenericErrors() : func_(xmlGenericError), ctx_(xmlGenericErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
+    }
+    ~QuietGenericErrors() { xmlSetGenericErrorFunc(ctx_, func_); }
+    QuietGenericErrors(const QuietGenericErrors&) = delete;
+    QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+private:
+    xmlGenericErrorFunc func_;
+    void* ctx_;
+};
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+int ReadFd(void* ctx, char* buffer, int len) {
+    int fd = *static_cast<int*>(ctx);
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, size_t(len));
+        if (n >= 0) return int(n);
+        if (errno != EINTR) return -1;
+    }
+}
+
+// Parses exactly the named regular file: the parser is fed through our own reader, so no URI
+// handling, no decompression and no other file or socket is involved.
+xmlDocPtr ParseFile(const std::string& fileName) {
+    Fd file;
+    file.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (file.fd < 0)
+        throw EXMLDocError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw EXMLDocError("Cannot open file \"" + fileName + "\". Not a regular file");
+    int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags >= 0) ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    xmlInitParser();
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) throw std::bad_alloc();
+    ParseState state;
+    ctxt->_private = &state;
+    ctxt->sax->internalSubset = OnInternalSubset;
+    ctxt->sax->serror = OnStructuredError;
+    ctxt->sax->initialized = XML_SAX2_MAGIC;
+
+    // No NOENT, DTDLOAD, XINCLUDE or HUGE: entities stay unexpanded, nothing is loaded, and
+    // libxml2's limits on depth and sizes apply. NOBLANKS drops the indentation between elements.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
+    xmlDocPtr doc;
+    {
+        QuietGenericErrors quiet;
+        doc = xmlCtxtReadIO(ctxt, ReadFd, nullptr, &file.fd, fileName.c_str(), nullptr, options);
+    }
+    xmlFreeParserCtxt(ctxt);
+
+    const std::string where = "\"" + fileName + "\": ";
+    if (state.doctypeSeen || (doc && (doc->intSubset || doc->extSubset))) {
+        if (doc) xmlFreeDoc(doc);
+        throw EXMLDocError(where + "document type declarations are not allowed");
+    }
+    if (!doc) throw EXMLDocError(where + (state.firstError.empty() ? "not well-formed" : state.firstError));
+    if (!xmlDocGetRootElement(doc)) {
+        xmlFreeDoc(doc);
+        throw EXMLDocError(where + "no root element");
+    }
+    return doc;
+}
+
+}  // namespace
+
+// ---- identifiers and values -------------------------------------------------------------------
+
+std::string GUIDToString(const TGUID& g) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", unsigned(g.D1),
+                  unsigned(g.D2), unsigned(g.D3), g.D4[0], g.D4[1], g.D4[2], g.D4[3], g.D4[4], g.D4[5], g.D4[6],
+                  g.D4[7]);
+    return buf;
+}
+
+int32_t XMLValueToInt(const TXMLValue& value) {
+    if (!value) throw EConvertError("Could not convert variant of type (Null) into type (Integer)");
+    const std::string& s = *value;
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    if (b < e && s[b] == '+' && e - b > 1 && s[b + 1] != '-') ++b;
+    int32_t v = 0;
+    auto [ptr, ec] = std::from_chars(s.data() + b, s.data() + e, v, 10);
+    if (b == e || ec != std::errc() || ptr != s.data() + e)
+        throw EConvertError("Could not convert variant of type (String) into type (Integer): '" + s + "'");
+    return v;
+}
+
+// ---- TXMLNode ---------------------------------------------------------------------------------
+
+TXMLNode::TXMLNode() = default;
+TXMLNode::~TXMLNode() = default;
+
+void TXMLNode::AfterConstruction() {}
+
+void TXMLNode::RegisterChildNode(const std::string& tagName, TXMLNodeClass childNodeClass,
+                                 const std::string& namespaceURI) {
+    for (auto& c : childClasses_) {
+        if (c.tag == tagName && c.ns == namespaceURI) {
+            c.cls = childNodeClass;
+            return;
+        }
+    }
+    childClasses_.push_back({tagName, namespaceURI, childNodeClass});
+}
+
+TXMLNodeClass TXMLNode::ClassForChild(_xmlNode* child) const {
+    for (const auto& c : childClasses_) {
+        if (NameIs(child, c.tag) && (c.ns.empty() || c.ns == NamespaceOf(child))) return c.cls;
+    }
+    return ClassOf<TXMLNode>();
+}
+
+void TXMLNode::ThrowNotSupported() { throw EXMLDocError("Interface not supported"); }
+
+_xmlNode* TXMLNode::Element() const {
+    if (!node_ || !doc_) throw EXMLDocError("Node is not bound to a document");
+    return node_;
+}
+
+TXMLDocument* TXMLNode::Document() const {
+    Element();
+    return doc_;
+}
+
+std::shared_ptr<IXMLNode> TXMLNode::Wrap(_xmlNode* element) {
+    TXMLNode* obj = Document()->NodeObject(element, ClassForChild(element));
+    return doc_->Ref<IXMLNode>(obj);
+}
+
+bool TXMLNode::Supports(const TGUID& iid) { return iid == IXMLNode::IID; }
+
+std::string TXMLNode::NodeName() { return QualifiedName(Element()); }
+
+std::string TXMLNode::Text() { return ElementText(Element()); }
+
+void TXMLNode::SetText(const std::string& text) { SetElementText(Element(), text); }
+
+TXMLValue TXMLNode::NodeValue() {
+    std::string t = Text();
+    if (t.empty()) return std::nullopt;
+    return t;
+}
+
+void TXMLNode::SetNodeValue(const TXMLValue& value) { SetText(value.value_or(std::string())); }
+
+std::shared_ptr<IXMLNode> TXMLNode::ChildNodes(const std::string& name) {
+    return Wrap(FindOrCreateChildElement(name));
+}
+
+std::shared_ptr<IXMLDocument> TXMLNode::OwnerDocument() { return Document()->shared_from_this(); }
+
+TXMLValue TXMLNode::ChildValue(const std::string& name) {
+    std::string t = ElementText(FindOrCreateChildElement(name));
+    if (t.empty()) return std::nullopt;
+    return t;
+}
+
+std::string TXMLNode::ChildText(const std::string& name) { return ElementText(FindOrCreateChildElement(name)); }
+
+void TXMLNode::SetChildValue(const std::string& name, const TXMLValue& value) {
+    SetElementText(FindOrCreateChildElement(name), value.value_or(std::string()));
+}
+
+_xmlNode* TXMLNode::FindChildElement(const std::string& name) {
+    xmlNode* parent = Element();
+    if (nameIndex_) {
+        auto it = nameIndex_->find(name);
+        return it == nameIndex_->end() ? nullptr : it->second;
+    }
+    // Small elements are searched in place; a large one gets an index, so that looking up the same
+    // few names again and again (the root's collections, once per annotation) stays cheap.
+    constexpr size_t kIndexFrom = 32;
+    size_t seen = 0;
+    for (xmlNode* c = parent->children; c; c = c->next) {
+        if (!IsElement(c)) continue;
+        if (NameIs(c, name)) return c;
+        ++seen;
+    }
+    if (seen >= kIndexFrom) {
+        auto index = std::make_unique<std::unordered_map<std::string, _xmlNode*>>();
+        for (xmlNode* c = parent->children; c; c = c->next)
+            if (IsElement(c)) index->emplace(QualifiedName(c), c);
+        nameIndex_ = std::move(index);
+    }
+    return nullptr;
+}
+
+_xmlNode* TXMLNode::FindOrCreateChildElement(const std::string& name) {
+    if (_xmlNode* c = FindChildElement(name)) return c;
+    return AddChildElement(name, nullptr);
+}
+
+_xmlNode* TXMLNode::AddChildElement(const std::string& name, _xmlNode* before) {
+    xmlNode* parent = Element();
+    CheckName(name);
+    xmlNode* n = xmlNewDocNode(parent->doc, nullptr, X(name), nullptr);
+    if (!n) throw std::bad_alloc();
+    if (before)
+        xmlAddPrevSibling(before, n);
+    else
+        xmlAddChild(parent, n);
+    ChildAdded(n);
+    return n;
+}
+
+void TXMLNode::RemoveChildElement(_xmlNode* child) {
+    xmlUnlinkNode(child);
+    doc_->detached_.push_back(child);
+    ChildRemoved(child);
+}
+
+void TXMLNode::ChildAdded(_xmlNode* child) {
+    if (!nameIndex_) return;
+    // A new name is simply added; a duplicate placed before the end may now come first.
+    std::string name = QualifiedName(child);
+    auto it = nameIndex_->find(name);
+    if (it == nameIndex_->end())
+        nameIndex_->emplace(std::move(name), child);
+    else if (child->next)
+        nameIndex_.reset();
+}
+
+void TXMLNode::ChildRemoved(_xmlNode*) { nameIndex_.reset(); }
+
+// ---- TXMLNodeCollection -----------------------------------------------------------------------
+
+bool TXMLNodeCollection::Supports(const TGUID& iid) {
+    return iid == IXMLNodeCollection::IID || TXMLNode::Supports(iid);
+}
+
+void TXMLNodeCollection::SetItemTag(const std::string& tag) {
+    itemTag_ = tag;
+    itemsValid_ = false;
+}
+
+bool TXMLNodeCollection::IsItem(_xmlNode* child) const { return IsElement(child) && NameIs(child, itemTag_); }
+
+const std::vector<_xmlNode*>& TXMLNodeCollection::Items() {
+    if (!itemsValid_) {
+        items_.clear();
+        for (xmlNode* c = Element()->children; c; c = c->next)
+            if (IsItem(c)) items_.push_back(c);
+        itemsValid_ = true;
+    }
+    return items_;
+}
+
+int TXMLNodeCollection::Count() { return int(Items().size()); }
+
+std::shared_ptr<IXMLNode> TXMLNodeCollection::CheckedItem(_xmlNode* element) {
+    auto node = Wrap(element);
+    if (itemInterface_ && !node->Supports(*itemInterface_)) ThrowNotSupported();
+    return node;
+}
+
+std::shared_ptr<IXMLNode> TXMLNodeCollection::Nodes(int index) {
+    const auto& items = Items();
+    if (index < 0 || size_t(index) >= items.size())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return CheckedItem(items[size_t(index)]);
+}
+
+void TXMLNodeCollection::Clear() {
+    std::vector<_xmlNode*> items = Items();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) RemoveChildElement(*it);
+}
+
+void TXMLNodeCollection::Delete(int index) {
+    const auto& items = Items();
+    if (index < 0 || size_t(index) >= items.size())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    RemoveChildElement(items[size_t(index)]);
+}
+
+int TXMLNodeCollection::Remove(const std::shared_ptr<IXMLNode>& node) {
+    auto obj = std::dynamic_pointer_cast<TXMLNode>(node);
+    if (!obj || obj->doc_ != doc_ || !obj->node_) return -1;
+    const auto& items = Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i] == obj->node_) {
+            RemoveChildElement(items[i]);
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+std::shared_ptr<IXMLNode> TXMLNodeCollection::AddItem(int index) {
+    if (itemTag_.empty()) throw EXMLDocError("Collection has no item tag");
+    _xmlNode* before = nullptr;
+    if (index >= 0) {
+        const auto& items = Items();
+        if (size_t(index) > items.size())
+            throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        if (size_t(index) < items.size())
+            before = items[size_t(index)];
+        else if (!items.empty())
+            before = items.back()->next;  // right after the last item
+    }
+    return CheckedItem(AddChildElement(itemTag_, before));
+}
+
+void TXMLNodeCollection::ChildAdded(_xmlNode* child) {
+    TXMLNode::ChildAdded(child);
+    if (!itemsValid_ || !IsItem(child)) return;
+    for (xmlNode* c = child->next; c; c = c->next) {
+        if (IsItem(c)) {
+            itemsValid_ = false;  // inserted before an item: recount on the next access
+            return;
+        }
+    }
+    items_.push_back(child);
+}
+
+void TXMLNodeCollection::ChildRemoved(_xmlNode* child) {
+    TXMLNode::ChildRemoved(child);
+    if (!itemsValid_) return;
+    for (size_t i = items_.size(); i-- > 0;) {
+        if (items_[i] == child) {
+            items_.erase(items_.begin() + std::ptrdiff_t(i));
+            return;
+        }
+    }
+}
+
+// ---- TXMLDocument -----------------------------------------------------------------------------
+
+TXMLDocument::TXMLDocument(Key) {}
+
+TXMLDocument::~TXMLDocument() { FreeTree(); }
+
+std::shared_ptr<TXMLDocument> TXMLDocument::Create() { return std::make_shared<TXMLDocument>(Key{}); }
+
+void TXMLDocument::FreeTree() {
+    nodes_.clear();
+    for (xmlNode* n : detached_) xmlFreeNode(n);
+    detached_.clear();
+    if (doc_) xmlFreeDoc(doc_);
+    doc_ = nullptr;
+}
+
+void TXMLDocument::LoadFromFile(const std::string& fileName) {
+    xmlDocPtr doc = ParseFile(fileName);
+    // Node objects handed out earlier belong to the old tree; they stay valid until the document
+    // is freed but no longer reach its elements.
+    for (auto& n : nodes_) n->node_ = nullptr;
+    for (xmlNode* n : detached_) xmlFreeNode(n);
+    detached_.clear();
+    if (doc_) xmlFreeDoc(doc_);
+    doc_ = doc;
+    version_ = doc->version ? C(doc->version) : "1.0";
+}
+
+TXMLNode* TXMLDocument::NodeObject(_xmlNode* element, TXMLNodeClass cls) {
+    if (element->_private) return static_cast<TXMLNode*>(element->_private);
+    return Rebind(element, cls);
+}
+
+TXMLNode* TXMLDocument::Rebind(_xmlNode* element, TXMLNodeClass cls) {
+    std::unique_ptr<TXMLNode> obj(cls->create());
+    obj->doc_ = this;
+    obj->node_ = element;
+    obj->class_ = cls;
+    TXMLNode* raw = obj.get();
+    nodes_.push_back(std::move(obj));
+    element->_private = raw;
+    raw->AfterConstruction();
+    return raw;
+}
+
+std::shared_ptr<IXMLNode> TXMLDocument::DocumentElement() {
+    xmlNode* root = doc_ ? xmlDocGetRootElement(doc_) : nullptr;
+    if (!root) return nullptr;
+    return Ref<IXMLNode>(NodeObject(root, ClassOf<TXMLNode>()));
+}
+
+std::shared_ptr<IXMLNode> TXMLDocument::GetDocBinding(const std::string& tagName, TXMLNodeClass docNodeClass,
+                                                      const std::string& namespaceURI) {
+    if (!doc_) {
+        doc_ = xmlNewDoc(X(version_));
+        if (!doc_) throw std::bad_alloc();
+    }
+    xmlNode* root = xmlDocGetRootElement(doc_);
+    if (!root) {
+        CheckName(tagName);
+        root = xmlNewDocNode(doc_, nullptr, X(tagName), nullptr);
+        if (!root) throw std::bad_alloc();
+        if (!namespaceURI.empty()) xmlSetNs(root, xmlNewNs(root, X(namespaceURI), nullptr));
+        xmlDocSetRootElement(doc_, root);
+    }
+    if (!NameIs(root, tagName) || (!namespaceURI.empty() && NamespaceOf(root) != namespaceURI))
+        return DocumentElement();
+    auto current = static_cast<TXMLNode*>(root->_private);
+    if (current && current->class_ == docNodeClass) return Ref<IXMLNode>(current);
+    return Ref<IXMLNode>(Rebind(root, docNodeClass));
+}
+
+std::string TXMLDocument::Version() { return version_; }
+
+void TXMLDocument::SetVersion(const std::string& version) {
+    version_ = version;
+    if (doc_) {
+        xmlFree(const_cast<xmlChar*>(doc_->version));
+        doc_->version = xmlStrdup(X(version));
+    }
+}
+
+std::shared_ptr<IXMLDocument> LoadXMLDocument(const std::string& fileName) {
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromFile(fileName);
+    return doc;
+}
+
+std::shared_ptr<IXMLDocument> NewXMLDocument(const std::string& version) {
+    auto doc = TXMLDocument::Create();
+    doc->SetVersion(version);
+    return doc;
+}
