@@ -1,0 +1,41 @@
+#pragma once
+// Zero-phase FIR filtering of whole channels: each stage designs its kernel and applies it by
+// overlap-add FFT convolution to the channel extended at both ends by odd reflection, with the
+// kernel's delay taken out. FiltFunc::FIRInit / FiltFunc::FIRFilt (dsp/FiltFunc.h) are the entry.
+#include <vector>
+
+// x band-filtered: high-pass at LFreq and low-pass at HFreq (0 = that edge is missing).
+std::vector<double> FilterData(std::vector<double> x, double SFreq, double LFreq, double HFreq);
+
+// x band-stopped around centre; the stop band is centre/200 wide, each transition width/2.
+std::vector<double> NotchFilter(std::vector<double> x, double SFreq, double centre, double width);
+
+// x filtered by an odd-length kernel, aligned with x and of x's length.
+std::vector<double> OverlapAddFilter(std::vector<double> x, std::vector<double> kernel);
+
+// The overlap-add over x extended by edgeLength reflected samples at each end. The FFT length is the
+// length of the kernel spectrum (unscaled transform of the zero-extended kernel of nh taps).
+std::vector<double> OneDimensionOverLapFilter(std::vector<double> x, const std::vector<double>& spectrumRe,
+                                              const std::vector<double>& spectrumIm, int nh, int edgeLength);
+
+// The segment circularly convolved with the kernel whose unscaled spectrum is given.
+std::vector<double> FFTMultiplyRepeated(const std::vector<double>& spectrumRe,
+                                        const std::vector<double>& spectrumIm, std::vector<double> segment);
+
+// Smallest power of two >= n (1 for n <= 1).
+int NextFastLen(int n);
+
+// The sizes OverlapAddFilter works with for nx samples and a kernel of nh >= 2 taps.
+struct OverlapAddSizes {
+    long long edgeLength;      // min(nx, nh) - 1 samples reflected at each end
+    long long extendedLength;  // nx + 2 * edgeLength
+    long long minFFTLength;    // 2 * nh - 1
+    long long fftLength;       // by the cost rule
+    long long segmentLength;   // fftLength - nh + 1
+    long long segments;
+    long long delayShift;      // (nh - 1) / 2 + edgeLength
+};
+OverlapAddSizes GetOverlapAddSizes(long long nx, long long nh);
+
+// The truncated cost of the FFT length 2^exponent for an extended signal and a kernel of nh taps.
+long long OverlapAddCost(long long extendedLength, long long nh, int exponent);
