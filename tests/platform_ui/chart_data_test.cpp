@@ -1,0 +1,258 @@
+// The chart's point storage, min/max pyramid, column reduction and tick arithmetic (Qt-free).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "platform/ui/ChartData.h"
+#include "platform/ui/ChartTicks.h"
+
+namespace {
+
+struct BruteColumn {
+    std::size_t count = 0;
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+};
+
+// Column membership by the same edges, min/max by scanning every point.
+std::vector<BruteColumn> BruteForce(const std::vector<double>& xs, const std::vector<double>& ys, double x0,
+                                    double x1, int columns)
+{
+    std::vector<BruteColumn> out{std::size_t(columns)};
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        if (xs[i] < x0 || xs[i] > x1) continue;
+        // A first guess, then settled on the edges themselves.
+        int c = std::clamp(int((xs[i] - x0) / (x1 - x0) * columns), 0, columns - 1);
+        while (c > 0 && xs[i] < ColumnEdge(x0, x1, columns, c)) --c;
+        while (c + 1 < columns && xs[i] >= ColumnEdge(x0, x1, columns, c + 1)) ++c;
+        BruteColumn& b = out[std::size_t(c)];
+        ++b.count;
+        b.min = std::min(b.min, ys[i]);
+        b.max = std::max(b.max, ys[i]);
+    }
+    return out;
+}
+
+void ExpectSameColumns(const TChartPoints& pts, const std::vector<double>& xs, const std::vector<double>& ys,
+                       double x0, double x1, int columns, const char* what)
+{
+    std::vector<TChartColumn> got;
+    ReduceColumns(pts, x0, x1, columns, got);
+    const std::vector<BruteColumn> want = BruteForce(xs, ys, x0, x1, columns);
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t c = 0; c < want.size(); ++c) {
+        ASSERT_EQ(got[c].last - got[c].first, want[c].count) << what << " column " << c;
+        if (want[c].count == 0) continue;
+        ASSERT_EQ(got[c].min, want[c].min) << what << " column " << c;
+        ASSERT_EQ(got[c].max, want[c].max) << what << " column " << c;
+    }
+}
+
+} // namespace
+
+// Random walks with uneven X steps (and repeated X) reduced at zoom levels from a few points per
+// column to thousands; each column must match a scan of all points.
+TEST(ChartReduce, ColumnsMatchBruteForceAtEveryZoom)
+{
+    struct Case {
+        const char* name;
+        std::size_t points;
+        double from, to;   // visible range as fractions of the X span
+        int columns;
+    };
+    const Case cases[] = {
+        {"whole range, many per column", 200000, 0.0, 1.0, 97},
+        {"whole range, wide", 200000, 0.0, 1.0, 1200},
+        {"middle page", 200000, 0.37, 0.52, 300},
+        {"few per column", 200000, 0.5, 0.5006, 200},
+        {"fewer points than columns", 200000, 0.1, 0.1002, 400},
+        {"range beyond the data", 5000, -0.3, 1.4, 150},
+        {"range before the data", 5000, -0.5, -0.1, 50},
+        {"tiny series", 70, 0.0, 1.0, 7},
+        {"one column", 100000, 0.2, 0.9, 1},
+    };
+    std::mt19937_64 rng(12345);
+    for (const Case& tc : cases) {
+        std::uniform_real_distribution<double> step(0.0, 2.0), noise(-1.0, 1.0);
+        std::vector<double> xs, ys;
+        TChartPoints pts;
+        double x = 1000.0, y = 0.0;
+        for (std::size_t i = 0; i < tc.points; ++i) {
+            x += (i % 17 == 3) ? 0.0 : step(rng);   // some repeated X values
+            y += noise(rng);
+            xs.push_back(x);
+            ys.push_back(y);
+            pts.Add(x, y);
+        }
+        const double span = xs.back() - xs.front();
+        const double x0 = xs.front() + tc.from * span, x1 = xs.front() + tc.to * span;
+        ExpectSameColumns(pts, xs, ys, x0, x1, tc.columns, tc.name);
+        // Ranges that start and end exactly on points.
+        const std::size_t a = tc.points / 3, b = tc.points - 1 - tc.points / 5;
+        ExpectSameColumns(pts, xs, ys, xs[a], xs[b], tc.columns, tc.name);
+    }
+}
+
+// Every index range against a scan, for sizes around the block edges.
+TEST(ChartReduce, MinMaxOfAnyRangeMatchesScan)
+{
+    std::mt19937 rng(7);
+    std::normal_distribution<double> g(0.0, 100.0);
+    TChartPoints pts;
+    std::vector<double> ys;
+    for (int i = 0; i < 64 * 37 + 11; ++i) {
+        ys.push_back(g(rng));
+        pts.Add(i, ys.back());
+    }
+    std::uniform_int_distribution<std::size_t> pick(0, ys.size());
+    for (int k = 0; k < 3000; ++k) {
+        std::size_t a = pick(rng), b = pick(rng);
+        if (a > b) std::swap(a, b);
+        if (a == b) continue;
+        double mn = ys[a], mx = ys[a];
+        for (std::size_t i = a; i < b; ++i) mn = std::min(mn, ys[i]), mx = std::max(mx, ys[i]);
+        const TMinMax m = pts.MinMaxY(a, b);
+        ASSERT_EQ(m.min, mn) << a << ".." << b;
+        ASSERT_EQ(m.max, mx) << a << ".." << b;
+    }
+}
+
+// A smaller X inserts in order; changed Y values reach the pyramid.
+TEST(ChartReduce, InsertsAndRewritesKeepThePyramidRight)
+{
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> u(-5.0, 5.0);
+    TChartPoints pts;
+    std::vector<double> xs, ys;
+    auto add = [&](double x, double y) {
+        const std::size_t at = pts.Add(x, y);
+        const auto it = std::upper_bound(xs.begin(), xs.end(), x);
+        EXPECT_EQ(at, std::size_t(it - xs.begin()));
+        ys.insert(ys.begin() + (it - xs.begin()), y);
+        xs.insert(it, x);
+    };
+    for (int i = 0; i < 5000; ++i) add(i * 2.0, u(rng));
+    add(1001.0, 1e6);     // into the middle, above everything
+    add(-3.0, -1e6);      // before the first
+    add(2000.0, 7.0);     // equal to an existing X: goes after it
+    for (int i = 0; i < 300; ++i) add(i * 2.0 + 10000.0, u(rng));
+    ASSERT_TRUE(std::is_sorted(pts.XValues().begin(), pts.XValues().end()));
+    ASSERT_EQ(pts.XValues(), xs);
+    ASSERT_EQ(pts.YValues(), ys);
+    ExpectSameColumns(pts, xs, ys, xs.front(), xs.back(), 333, "after inserts");
+
+    for (std::size_t i : {std::size_t(0), std::size_t(64), std::size_t(2049), pts.Count() - 1}) {
+        pts.SetY(i, -7e6 - double(i));
+        ys[i] = -7e6 - double(i);
+    }
+    ExpectSameColumns(pts, xs, ys, xs.front(), xs.back(), 333, "after SetY");
+    EXPECT_EQ(pts.MinMaxY(0, pts.Count()).min, -7e6 - double(pts.Count() - 1));
+
+    pts.Clear();
+    EXPECT_EQ(pts.Count(), 0u);
+    EXPECT_EQ(pts.PyramidLevels(), 0u);
+    pts.Add(1.0, 2.0);
+    EXPECT_EQ(pts.MinMaxY(0, 1).max, 2.0);
+}
+
+// NaN samples never become a column's min or max; a column of NaN only is drawn as nothing.
+TEST(ChartReduce, NaNIsSkipped)
+{
+    TChartPoints pts;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < 1000; ++i) pts.Add(i, i < 500 ? nan : double(i % 7));
+    const TMinMax all = pts.MinMaxY(0, 1000);
+    EXPECT_EQ(all.min, 0.0);
+    EXPECT_EQ(all.max, 6.0);
+    std::vector<TChartColumn> cols;
+    std::vector<TChartVertex> line;
+    ReducePolyline(pts, 0, 999, 10, 4, cols, line);
+    for (const TChartVertex& v : line) EXPECT_FALSE(std::isnan(v.y));
+    EXPECT_GE(line.size(), 5u * 4u);   // the five columns with numbers
+}
+
+// The polyline: exact points while a column holds few, four vertices per fuller column, and the
+// neighbours outside the range so the line reaches both edges.
+TEST(ChartReduce, PolylineShape)
+{
+    TChartPoints pts;
+    for (int i = 0; i < 100000; ++i) pts.Add(i / 250.0, std::sin(i * 0.01));
+    std::vector<TChartColumn> cols;
+    std::vector<TChartVertex> line;
+
+    ReducePolyline(pts, 100.0, 105.0, 1200, 4, cols, line);   // 1250 points on 1200 columns
+    EXPECT_EQ(line.size(), 1251u + 2u);
+    EXPECT_LT(line.front().x, 0.0);
+    EXPECT_GT(line.back().x, 1200.0);
+    for (std::size_t i = 1; i < line.size(); ++i) EXPECT_LE(line[i - 1].x, line[i].x);
+
+    ReducePolyline(pts, 0.0, pts.X(pts.Count() - 1), 1000, 4, cols, line);   // 100 per column
+    EXPECT_EQ(line.size(), 4u * 1000u);
+    EXPECT_DOUBLE_EQ(line[0].x, 0.5);
+    EXPECT_EQ(line[0].y, pts.Y(0));
+}
+
+TEST(ChartTicks, DateTimeLabels)
+{
+    const double sec = 1.0 / 86400.0;
+    struct Case {
+        const char* format;
+        double t;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"hh:nn:ss", 0.0, "00:00:00"},
+        {"hh:nn:ss", 1.0 * sec, "00:00:01"},
+        {"hh:nn:ss", 0.5 + 61 * sec, "12:01:01"},
+        {"hh:nn:ss", 45000.0 + 13 * 3600 * sec + 5 * 60 * sec + 9 * sec, "13:05:09"},   // date part ignored
+        {"hh:nn:ss", 3599.9996 * sec, "01:00:00"},                                       // rounds to the ms
+        {"hh:nn:ss", 1.0 - 0.0004 * sec, "00:00:00"},                                    // wraps at midnight
+        {"hh:nn:ss.zzz", 7.25 * sec, "00:00:07.250"},
+        {"h:n:s", 3725 * sec, "1:2:5"},
+        {"'at' hh", 0.75, "at 18"},
+        {"HH:NN:SS", 10 * sec, "00:00:10"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatDateTimeLabel(c.format, c.t), c.text) << c.format << " " << c.t;
+}
+
+TEST(ChartTicks, LabelStepsAndTicks)
+{
+    const double sec = 1.0 / 86400.0;
+    struct Case {
+        double span;      // days or units
+        int lengthPx;
+        int extentPx;
+        double increment;
+        bool dateTime;
+        double step;
+    };
+    const Case cases[] = {
+        {5 * sec, 1100, 60, sec, true, sec},                  // 5 s page: every second
+        {30 * sec, 1100, 60, sec, true, 2 * sec},             // 30 s page
+        {1800 * sec, 1100, 60, sec, true, 120 * sec},         // 30 min page
+        {8 * 3600 * sec, 1100, 60, sec, true, 1800 * sec},    // 8 h page
+        {5 * sec, 1100, 60, 15 * sec, true, 15 * sec},        // a large increment wins
+        {10.0, 100, 20, 0.0, false, 2.0},
+        {1000.0, 500, 20, 0.0, false, 50.0},
+        {0.3, 300, 20, 0.0, false, 0.02},
+    };
+    for (const Case& c : cases) {
+        const double step = ChooseLabelStep(10.0, 10.0 + c.span, c.lengthPx, c.extentPx, c.increment, c.dateTime);
+        EXPECT_NEAR(step, c.step, c.step * 1e-9) << c.span;
+        // The labels never overlap.
+        EXPECT_GE(step / c.span * c.lengthPx, c.extentPx * (1 - 1e-9));
+    }
+    EXPECT_EQ(ChooseLabelStep(5.0, 5.0, 100, 10, 0.0, false), 0.0);
+
+    const std::vector<double> ticks = TickValues(-0.25, 1.0, 0.25);
+    EXPECT_EQ(ticks, (std::vector<double>{-0.25, 0.0, 0.25, 0.5, 0.75, 1.0}));
+    const std::vector<double> minor = MinorTickValues(0.0, 2.0, 1.0, 4);
+    ASSERT_EQ(minor.size(), 8u);
+    EXPECT_DOUBLE_EQ(minor[0], 0.2);
+    EXPECT_DOUBLE_EQ(minor[7], 1.8);
+    EXPECT_TRUE(TickValues(0.0, 1e9, 1e-9).empty());   // too many: none rather than a hang
+}
