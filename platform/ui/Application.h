@@ -77,6 +77,7 @@ public:
     const ModalResponder& modalResponder() const { return modalResponder_; }
 
 private:
+    friend class OutermostScope;
     void adoptForm(TForm* form);
 
     QApplication* qapp_ = nullptr;  // ours to delete when we created it

@@ -217,6 +217,7 @@ public:
 
 private:
     friend class TFormWindow;
+    friend class TControl;
     void windowShown();
     void windowResized();
     bool closeRequested();  // true when the window may close
@@ -238,6 +239,8 @@ private:
     int designWidth_ = 0;
     int designHeight_ = 0;
     void* modalLoop_ = nullptr;  // the QEventLoop of a running modal showing
+    bool modalDone_ = false;
+    bool shownOnce_ = false;
 };
 
 class TLabel : public TControl {

@@ -142,6 +142,8 @@ private:
     void changed();
     std::unique_ptr<QImage> image_;
     std::unique_ptr<TCanvas> canvas_;
+    int w_ = 0;
+    int h_ = 0;
 };
 
 class TPicture {
