@@ -1,0 +1,522 @@
+#include "measurement/csvReader.h"
+#include "platform/core/msgbox.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kOpenFailed = "ログファイルが開けませんでした";
+const char* const kBadFormat = "ログファイルの形式が不正です";
+constexpr double kMsPerDay = 86400000.0;
+// 2021-12-01 as days since 30 Dec 1899.
+constexpr double kDec1st2021 = 44531.0;
+
+struct Shown {
+    std::string text, caption;
+    int flags;
+};
+
+struct Header {
+    bool ok = false;
+    int32_t map[8];
+    int32_t count = 99;
+    double interval = -1;
+    bool model2 = false;
+};
+
+class CsvReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() / ("csv_reader_test_" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir_);
+        previous_ = SetMessageBoxHandler([this](const std::string& text, const std::string& caption, int flags) {
+            shown_.push_back({text, caption, flags});
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        csvClose();
+        SetMessageBoxHandler(previous_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string write(const std::string& bytes, const std::string& name = "log.csv") {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+
+    // Opens a log with these bytes and reads its header.
+    Header openAndReadHeader(const std::string& bytes) {
+        Header h;
+        for (auto& m : h.map) m = 42;
+        EXPECT_TRUE(csvOpen(write(bytes)));
+        h.ok = csvChGet(h.map, &h.count, &h.interval, &h.model2);
+        return h;
+    }
+
+    // Every row after the header: each one's eight entries (pre-filled with 7.5 before each read).
+    std::vector<std::vector<double>> rows() {
+        std::vector<std::vector<double>> out;
+        for (;;) {
+            std::vector<double> v(8, 7.5);
+            TDateTime first = 0;
+            const bool got = out.empty() ? csvDataGetFirst(v.data(), &first) : csvDataGet(v.data());
+            if (!got) break;
+            out.push_back(v);
+        }
+        return out;
+    }
+
+    void expectOneMessage(const char* text) {
+        ASSERT_EQ(shown_.size(), 1u);
+        EXPECT_EQ(shown_[0].text, text);
+        EXPECT_EQ(shown_[0].caption, "Warning");
+        EXPECT_EQ(shown_[0].flags, 48);
+        shown_.clear();
+    }
+
+    fs::path dir_;
+    MessageBoxHandler previous_;
+    std::vector<Shown> shown_;
+};
+
+const std::string kRow0 = "2021-12-01T10:00:00.000";
+const std::string kRow1 = "2021-12-01T10:00:00.004";
+
+}   // namespace
+
+TEST_F(CsvReaderTest, OpenFailureIsToldAndLeavesNoLog) {
+    const std::string paths[] = {(dir_ / "missing.csv").string(), dir_.string(), ""};
+    for (const auto& path : paths) {
+        EXPECT_FALSE(csvOpen(path)) << path;
+        EXPECT_EQ(G_Fp, nullptr);
+        EXPECT_EQ(csvFtell(), -1);
+        expectOneMessage(kOpenFailed);
+    }
+}
+
+TEST_F(CsvReaderTest, HeaderGivesChannelMapAndModel) {
+    struct Case {
+        std::string header;
+        bool ok;
+        int count;
+        std::vector<int> map;
+        bool model2;
+    } cases[] = {
+        {"Time,CH1,CH2,annotation\r\n", true, 2, {1, 2}, false},
+        {"Date,ChL,ChR,ChZ\r\n", true, 3, {7, 5, 3}, true},
+        {"Time,CH0\r\n", false, 0, {}, false},
+        {"Time,CH9\r\n", false, 0, {}, false},
+        {"Time,CHx\r\n", false, 0, {}, false},
+        {"Time,Fp1\r\n", true, 1, {1}, false},
+        {"Time,annotation,CH1\r\n", false, 0, {}, false},
+        {"Time\r\n", true, 0, {}, false},
+        {"\r\n", false, 0, {}, false},
+        {",,,\r\n", false, 0, {}, false},
+        {"", false, 0, {}, false},
+        {"Time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,annotation\r\n", true, 8, {1, 2, 3, 4, 5, 6, 7, 8}, false},
+        {"Time,CH8,CH7,CH6,CH5,CH4,CH3,CH2,CH1\n", true, 8, {8, 7, 6, 5, 4, 3, 2, 1}, false},
+        // A ninth channel column does not fit the map.
+        {"Time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,CH1\r\n", false, 0, {}, false},
+        // Names shorter than three characters name no channel.
+        {"Time,C1\r\n", false, 0, {}, false},
+        {"Time,CH\r\n", false, 0, {}, false},
+        // The number after the second character: blanks and sign, then digits.
+        {"Time,CH 3,CH+4,CH05x\r\n", true, 3, {3, 4, 5}, false},
+        {"Time,CH-1\r\n", false, 0, {}, false},
+        {"Time,CH99999999999999999999\r\n", false, 0, {}, false},
+        // A run of separators counts as one.
+        {"Time,,CH1,,,ChZ\r\n", true, 2, {1, 3}, true},
+        {"Time,CH1,annotation\n", true, 1, {1}, false},
+        {"Time,CH1,annotation", true, 1, {1}, false},   // last line of the file
+        {"Time,CH1,Annotation\r\n", false, 0, {}, false},
+        {"Time,CH1,annotation ,CH2\r\n", false, 0, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        // A header that is the whole file gets no rows.
+        const bool withRows = !c.header.empty() && c.header.back() == '\n';
+        const Header h =
+            openAndReadHeader(withRows ? c.header + kRow0 + ",1\r\n" + kRow1 + ",2\r\n" : c.header);
+        EXPECT_EQ(h.ok, c.ok);
+        EXPECT_EQ(h.model2, c.model2);
+        if (c.ok) {
+            EXPECT_TRUE(shown_.empty());
+            EXPECT_EQ(h.count, c.count);
+            for (int i = 0; i < 8; ++i)
+                EXPECT_EQ(h.map[i], i < c.count ? c.map[i] : -1) << i;
+            EXPECT_EQ(h.interval, withRows ? 4.0 : 0.0);
+        } else {
+            expectOneMessage(kBadFormat);
+            EXPECT_EQ(h.count, 99) << "count is not written when the header fails";
+        }
+        csvClose();
+    }
+}
+
+TEST_F(CsvReaderTest, FailedHeaderKeepsWhatWasWrittenBeforeTheError) {
+    Header h = openAndReadHeader("Time,ChL,CH2,CH9,CH3\r\n");
+    EXPECT_FALSE(h.ok);
+    EXPECT_TRUE(h.model2);
+    EXPECT_EQ(h.map[0], 7);
+    EXPECT_EQ(h.map[1], 2);
+    for (int i = 2; i < 8; ++i) EXPECT_EQ(h.map[i], -1);
+    expectOneMessage(kBadFormat);
+    // The log stays open for the caller to close.
+    EXPECT_NE(G_Fp, nullptr);
+    csvClose();
+
+    h = openAndReadHeader("\r\nTime,CH1\r\n");
+    EXPECT_FALSE(h.ok);
+    EXPECT_EQ(h.map[0], 42) << "the map is not touched when the first field is missing";
+    expectOneMessage(kBadFormat);
+}
+
+TEST_F(CsvReaderTest, HeaderOfTwentyChannelColumnsIsAFormatError) {
+    std::string header = "Time";
+    for (int i = 0; i < 20; ++i) header += ",CH" + std::to_string(i % 8 + 1);
+    const Header h = openAndReadHeader(header + "\r\n" + kRow0 + ",1\r\n");
+    EXPECT_FALSE(h.ok);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(h.map[i], i + 1);
+    expectOneMessage(kBadFormat);
+}
+
+TEST_F(CsvReaderTest, IntervalComesFromTheFirstTwoRows) {
+    const double oneRowMs = kDec1st2021 * kMsPerDay + 36000000;
+    struct Case {
+        std::string rows;
+        double interval;
+    } cases[] = {
+        {kRow0 + ",1\r\n" + kRow1 + ",2\r\n", 4},
+        {kRow1 + ",1\r\n" + kRow0 + ",2\r\n", 4},
+        {"2021-12-01T19:00:00.000+09:00,1\r\n2021-12-01T10:00:00.004Z,2\r\n", 4},
+        {kRow0 + ",1\r\n" + kRow0 + ",2\r\n", 0},
+        {"", 0},
+        {kRow0 + ",1\r\n", oneRowMs},
+        {kRow0 + ",1\r\n\r\n" + kRow1 + ",2\r\n", oneRowMs},
+        {kRow0 + "\r\n" + kRow1 + "\r\n", 4},   // rows of a header without channels
+        // A date-time that does not parse counts as the date-time 0, without a message.
+        {"garbage,1\r\n" + kRow0 + ",2\r\n", oneRowMs},
+        {kRow0 + "x,1\r\n" + kRow0 + ",2\r\n", oneRowMs},
+        {"\r\n" + kRow0 + ",1\r\n" + kRow1 + ",2\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        const Header h = openAndReadHeader("Time,CH1\r\n" + c.rows);
+        EXPECT_TRUE(h.ok);
+        EXPECT_TRUE(shown_.empty());
+        EXPECT_EQ(h.interval, c.interval);
+        csvClose();
+    }
+}
+
+TEST_F(CsvReaderTest, RowsFollowTheHeaderAfterItIsRead) {
+    const Header h = openAndReadHeader("Time,CH1,CH2,annotation\r\n" + kRow0 + ",1.5,2.5,\r\n" + kRow1 +
+                                       ",3.5,4.5,\r\n");
+    ASSERT_TRUE(h.ok);
+    EXPECT_EQ(csvFtell(), 25);
+    double v[8] = {};
+    TDateTime first = 0;
+    ASSERT_TRUE(csvDataGetFirst(v, &first));
+    EXPECT_EQ(std::llround(first * kMsPerDay), std::llround(kDec1st2021 * kMsPerDay) + 36000000);
+    EXPECT_EQ(v[0], 1.5);
+    EXPECT_EQ(v[1], 2.5);
+    EXPECT_EQ(v[2], 0.0) << "the annotation column reads as one more value";
+    ASSERT_TRUE(csvDataGet(v));
+    EXPECT_EQ(v[0], 3.5);
+    EXPECT_EQ(v[1], 4.5);
+    EXPECT_FALSE(csvDataGet(v));
+    EXPECT_FALSE(csvDataGet(v));
+
+    // A second header read starts from the beginning again.
+    Header again;
+    ASSERT_TRUE(csvChGet(again.map, &again.count, &again.interval, &again.model2));
+    EXPECT_EQ(again.interval, 4.0);
+    EXPECT_EQ(csvFtell(), 25);
+    ASSERT_TRUE(csvDataGetFirst(v, &first));
+    EXPECT_EQ(v[0], 1.5);
+}
+
+TEST_F(CsvReaderTest, RowValuesAreReadAsTheRuntimeReadsNumbers) {
+    const double inf = HUGE_VAL;
+    struct Case {
+        std::string fields;   // after the date-time
+        std::vector<double> values;   // then the caller's 7.5 stays
+    } cases[] = {
+        {",1.5,,2.5", {1.5, 2.5}},
+        {",abc,2.5", {0, 2.5}},
+        {",1e999,-1e999,1e-999,-,+2,0x10, 1.25,-0.5e1", {inf, -inf, 0, 0, 2, 16, 1.25, -5}},
+        {",.5,-.25,5.,007,-0,1.5abc,12-3,1..5", {0.5, -0.25, 5, 7, -0.0, 1.5, 12, 1}},
+        {",123456.789,-0.001,3.14159265358979,1234567890123456789", {123456.789, -0.001, 3.14159265358979,
+                                                                     1234567890123456789.0}},
+        {"", {0}},
+        {",1,2,", {1, 2, 0}},   // a line ending in a separator has one more field, the bare line end
+        {",1,2,,,", {1, 2, 0}},
+        {",1,2,3,4,5,6,7,8,9,10,11", {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const Header h = openAndReadHeader("Time,CH1\r\n" + kRow0 + c.fields + "\r\n");
+        ASSERT_TRUE(h.ok);
+        const auto got = rows();
+        ASSERT_EQ(got.size(), 1u);
+        for (size_t k = 0; k < 8; ++k) {
+            const double want = k < c.values.size() ? c.values[k] : 7.5;
+            EXPECT_EQ(got[0][k], want) << k;
+            EXPECT_EQ(std::signbit(got[0][k]), std::signbit(want)) << k;
+        }
+        csvClose();
+    }
+    // "nan" reads as strtod reads it.
+    openAndReadHeader("Time,CH1\r\n" + kRow0 + ",nan,-nan(12),NAN\r\n");
+    const auto got = rows();
+    ASSERT_EQ(got.size(), 1u);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isnan(got[0][k])) << k;
+}
+
+TEST_F(CsvReaderTest, ValuesBeyondTheEighthStayOutOfTheCallersBuffer) {
+    openAndReadHeader("Time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,annotation\r\n" + kRow0 +
+                      ",1,2,3,4,5,6,7,8,9,10,11,12\r\n" + kRow1 + ",1,2,3,4,5,6,7,8,label\r\n");
+    double buf[10];
+    for (double& d : buf) d = -3;
+    TDateTime first;
+    ASSERT_TRUE(csvDataGetFirst(buf, &first));
+    ASSERT_TRUE(csvDataGet(buf));
+    EXPECT_EQ(buf[7], 8);
+    EXPECT_EQ(buf[8], -3);
+    EXPECT_EQ(buf[9], -3);
+}
+
+TEST_F(CsvReaderTest, NumbersIgnoreTheUsersDecimalSeparator) {
+    const char* locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ja_JP.UTF-8"};
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const char* set = nullptr;
+    for (const char* l : locales)
+        if ((set = std::setlocale(LC_NUMERIC, l))) break;
+    if (!set) GTEST_SKIP() << "no locale with another decimal separator is installed";
+    openAndReadHeader("Time,CH1\r\n" + kRow0 + ",1.5,2.5e1,3,5\r\n");
+    const auto got = rows();
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0][0], 1.5);
+    EXPECT_EQ(got[0][1], 25);
+    EXPECT_EQ(got[0][2], 3);
+}
+
+TEST_F(CsvReaderTest, RowsEndAtABlankLineOrTheEndOfTheFile) {
+    struct Case {
+        std::string rows;
+        size_t count;
+    } cases[] = {
+        {kRow0 + ",1\r\n" + kRow1 + ",2\r\n", 2},
+        {kRow0 + ",1\n" + kRow1 + ",2\n", 2},
+        {kRow0 + ",1\r\n" + kRow1 + ",2", 2},
+        {kRow0 + ",1\r\n\r\n" + kRow1 + ",2\r\n", 1},
+        {kRow0 + ",1\r\n,,\r\n" + kRow1 + ",2\r\n", 1},
+        {"\r\n" + kRow0 + ",1\r\n", 0},
+        {"", 0},
+        {kRow0 + ",1\r\n,5\r\n", 2},   // the first field of ",5" is "5": present
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        ASSERT_TRUE(openAndReadHeader("Time,CH1\r\n" + c.rows).ok);
+        EXPECT_EQ(rows().size(), c.count);
+        csvClose();
+    }
+}
+
+TEST_F(CsvReaderTest, FirstRowDateTimeIsLocalAndKeptWhenItDoesNotParse) {
+    struct Case {
+        std::string stamp;
+        double want;
+    } cases[] = {
+        {"2021-12-01T19:00:00.250+09:00", kDec1st2021 + 36000250 / kMsPerDay},   // tests run with TZ=UTC
+        {"2021-12-01T10:00:00.250", kDec1st2021 + 36000250 / kMsPerDay},
+        {"2021-12-01 10:00:00", 12.0},
+        {"garbage", 12.0},
+        {std::string("2021-12-01T10:00:00\0", 20), 12.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        ASSERT_TRUE(openAndReadHeader("Time,CH1\r\n" + c.stamp + ",1\r\n").ok);
+        double v[8];
+        TDateTime first = 12.0;
+        ASSERT_TRUE(csvDataGetFirst(v, &first));
+        EXPECT_EQ(std::llround(first * kMsPerDay), std::llround(c.want * kMsPerDay));
+        EXPECT_EQ(v[0], 1);
+        csvClose();
+    }
+}
+
+// A line holds at most 1023 characters with its line end; the rest of a longer one is a further line.
+TEST_F(CsvReaderTest, LongLinesAreReadInPiecesOf1023Characters) {
+    struct Case {
+        size_t content;   // characters before the line end
+        const char* end;
+        std::vector<double> firstValues;   // of the rows that come out, in order
+    } cases[] = {
+        {1021, "\r\n", {1, 2}},
+        {1022, "\r\n", {1, 2}},
+        {1022, "\n", {1, 2}},
+        {1023, "\n", {1}},   // the rest is the bare line end: the rows end
+        {1023, "\r\n", {1}},
+        {1024, "\r\n", {1, 0, 2}},   // the rest "9" is a row without values
+        {1026, "\r\n", {1, 9, 2}},   // the rest "y,9" is a row of its own
+        {1030, "\n", {1, 9, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        // Date-time, the value 1, padding, and "y,9" as the last three characters.
+        std::string line = kRow0 + ",1,";
+        line += std::string(c.content - line.size() - 3, 'x') + "y,9";
+        ASSERT_EQ(line.size(), c.content);
+        ASSERT_TRUE(openAndReadHeader("Time,CH1\r\n" + line + c.end + kRow1 + ",2\r\n").ok);
+        const auto got = rows();
+        ASSERT_EQ(got.size(), c.firstValues.size());
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i][0], c.firstValues[i]) << i;
+        csvClose();
+    }
+}
+
+TEST_F(CsvReaderTest, HundredKilobyteLineNeverReadsOutOfBounds) {
+    std::string line(100000, '7');
+    for (size_t i = 5; i < line.size(); i += 11) line[i] = ',';
+    const std::string bytes = "Time,CH1\r\n" + kRow0 + "," + line + "\r\n" + kRow1 + ",2\r\n";
+    ASSERT_TRUE(openAndReadHeader(bytes).ok);
+    const auto got = rows();
+    // 100024 characters with the line end make 98 pieces, then the last row.
+    EXPECT_EQ(got.size(), 99u);
+    EXPECT_EQ(got.back()[0], 2);
+    EXPECT_EQ(csvFtell(), static_cast<int64_t>(bytes.size()));
+
+    // A header line that long: its first piece holds more than eight columns.
+    const Header h = openAndReadHeader("Time" + std::string(100000, ',') + "CH1\r\n");
+    EXPECT_TRUE(h.ok) << "the separators of the first piece make one run";
+    EXPECT_EQ(h.count, 0);
+    csvClose();
+    shown_.clear();
+    EXPECT_FALSE(openAndReadHeader("Time," + line + "\r\n").ok);
+    expectOneMessage(kBadFormat);
+}
+
+TEST_F(CsvReaderTest, CarriageReturnsAloneAreNoLineEnds) {
+    // Without LF the whole file is one line: its pieces give no valid header here.
+    Header h = openAndReadHeader("Time,CH1,CH2\r" + kRow0 + ",1.0,2.0\r" + kRow1 + ",3.0,4.0\r");
+    EXPECT_FALSE(h.ok);
+    expectOneMessage(kBadFormat);
+    csvClose();
+
+    h = openAndReadHeader("Time,CH1\r" + kRow0 + "\r" + kRow1 + "\r");
+    ASSERT_TRUE(h.ok) << "the third column is \"CH1\\r2021...\": channel 1";
+    EXPECT_EQ(h.count, 1);
+    EXPECT_EQ(h.interval, 0);
+    EXPECT_TRUE(rows().empty());
+    csvClose();
+
+    // A CR before CR LF stays in the line.
+    openAndReadHeader("Time,CH1\r\n" + kRow0 + ",1.5\r\r\n" + kRow1 + "\r\r\n");
+    const auto got = rows();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0][0], 1.5);
+}
+
+TEST_F(CsvReaderTest, NulBytesInsideLinesAreOrdinaryCharacters) {
+    using namespace std::string_literals;
+    const Header h = openAndReadHeader("Time,CH1\0,C\0\0,CH2\r\n"s + kRow0 + ",1.5\0junk,\0,2.5\r\n"s +
+                                       "\0\r\n"s + kRow1 + ",3\r\n");
+    EXPECT_FALSE(h.ok) << "\"C\\0\\0\" names no channel";
+    expectOneMessage(kBadFormat);
+    csvClose();
+
+    ASSERT_TRUE(openAndReadHeader("Time,CH1\0,CH2\r\n"s + kRow0 + ",1.5\0junk,\0,2.5\r\n"s + "\0\r\n"s +
+                                  kRow1 + ",3\r\n")
+                    .ok);
+    const auto got = rows();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0][0], 1.5);
+    EXPECT_EQ(got[0][1], 0);
+    EXPECT_EQ(got[0][2], 2.5);
+    EXPECT_EQ(got[1][0], 0) << "a row whose first field is a NUL is a row";
+    EXPECT_EQ(got[2][0], 3);
+}
+
+// Several buffer fills: rows cross every block boundary, CR LF included.
+TEST_F(CsvReaderTest, LargeLogReadsEveryRowAndRewinds) {
+    std::string bytes = "Time,CH1,CH2\r\n";
+    const int n = 60000;
+    for (int i = 0; i < n; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "2021-12-01T10:%02d:%02d.%03d,%d.%0*d,-%d\r\n", i / 60000 % 60,
+                      i / 1000 % 60, i % 1000, i, i % 7 + 1, i % 10, i);
+        bytes += line;
+    }
+    ASSERT_GT(bytes.size(), size_t(2) << 20);
+    const Header h = openAndReadHeader(bytes);
+    ASSERT_TRUE(h.ok);
+    EXPECT_EQ(h.interval, 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        double v[8];
+        TDateTime first;
+        int64_t lastPos = csvFtell();
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(i == 0 ? csvDataGetFirst(v, &first) : csvDataGet(v)) << i;
+            ASSERT_EQ(v[0], std::stod(std::to_string(i) + "." + std::string(i % 7, '0') + std::to_string(i % 10)))
+                << i;
+            ASSERT_EQ(v[1], -i) << i;
+            const int64_t pos = csvFtell();
+            ASSERT_GT(pos, lastPos);
+            lastPos = pos;
+        }
+        EXPECT_FALSE(csvDataGet(v));
+        EXPECT_EQ(csvFtell(), static_cast<int64_t>(bytes.size()));
+        Header again;
+        ASSERT_TRUE(csvChGet(again.map, &again.count, &again.interval, &again.model2));
+        EXPECT_EQ(csvFtell(), 14);
+    }
+}
+
+TEST_F(CsvReaderTest, RandomBytesGiveAClearOutcome) {
+    std::mt19937 rng(20211201);
+    const char kAlphabet[] = "0123456789,,,,\r\n\n-.eTCHLRZ:+ \0annotation\xff";
+    const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
+    for (int round = 0; round < 40; ++round) {
+        const size_t size = round < 30 ? rng() % 5000 : rng() % (3 << 20);
+        std::string bytes(size, '\0');
+        const bool anyByte = round % 2 == 0;
+        for (auto& b : bytes)
+            b = anyByte ? static_cast<char>(rng()) : alphabet[rng() % alphabet.size()];
+        if (round % 3 == 0) bytes = "Time,CH1,CH2\r\n" + bytes;
+        SCOPED_TRACE(round);
+        Header h = openAndReadHeader(bytes);
+        if (h.ok) {
+            EXPECT_TRUE(shown_.empty());
+            EXPECT_GE(h.count, 0);
+            EXPECT_LE(h.count, 8);
+            double v[8];
+            TDateTime first;
+            size_t n = 0;
+            if (csvDataGetFirst(v, &first)) {
+                while (csvDataGet(v)) ASSERT_LE(++n, bytes.size());
+            }
+            EXPECT_LE(csvFtell(), static_cast<int64_t>(bytes.size()));
+        } else {
+            expectOneMessage(kBadFormat);
+        }
+        csvClose();
+    }
+}
