@@ -1,0 +1,423 @@
+#include "platform/core/xmldoc.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <libxml/parser.h>
+#include <libxml/xmlIO.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- helpers ----------------------------------------------------------------------------------
+
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<int> counter{0};
+        path_ = fs::temp_directory_path() /
+                ("xmldoc_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
+                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        std::string p = (path_ / name).string();
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+// Records every resource libxml2 tries to open on its own (files, URLs, entities), and lets
+// none of them open.
+std::vector<std::string> g_opened;
+int SpyMatch(const char* uri) {
+    g_opened.push_back(uri ? uri : "");
+    return 1;
+}
+void* SpyOpen(const char*) { return nullptr; }
+int SpyRead(void*, char*, int) { return -1; }
+int SpyClose(void*) { return 0; }
+xmlParserInputPtr SpyEntityLoader(const char* url, const char*, xmlParserCtxtPtr) {
+    g_opened.push_back(url ? url : "(entity)");
+    return nullptr;
+}
+
+class FetchSpy {
+public:
+    FetchSpy() {
+        xmlInitParser();
+        g_opened.clear();
+        handler_ = xmlRegisterInputCallbacks(SpyMatch, SpyOpen, SpyRead, SpyClose);
+        oldLoader_ = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(SpyEntityLoader);
+    }
+    ~FetchSpy() {
+        xmlSetExternalEntityLoader(oldLoader_);
+        xmlPopInputCallbacks();
+    }
+    const std::vector<std::string>& Opened() const { return g_opened; }
+
+private:
+    int handler_ = -1;
+    xmlExternalEntityLoader oldLoader_ = nullptr;
+};
+
+std::string Utf16(const std::u16string& s, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : s) {
+        char hi = char(c >> 8), lo = char(c & 0xFF);
+        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+}
+
+std::shared_ptr<IXMLNode> LoadRoot(const TempDir& dir, const std::string& bytes) {
+    return LoadXMLDocument(dir.Write("doc.xml", bytes))->DocumentElement();
+}
+
+// ---- identifiers and values -------------------------------------------------------------------
+
+TEST(XmlDocValue, GuidTextRoundTrips) {
+    constexpr TGUID g = StringToGUID("{5A71DB96-2709-4279-80C1-1DC0F79A9709}");
+    static_assert(g.D1 == 0x5A71DB96 && g.D2 == 0x2709 && g.D3 == 0x4279 && g.D4[0] == 0x80 && g.D4[7] == 0x09);
+    EXPECT_EQ(GUIDToString(g), "{5A71DB96-2709-4279-80C1-1DC0F79A9709}");
+    EXPECT_EQ(StringToGUID("{5a71db96-2709-4279-80c1-1dc0f79a9709}"), g);
+    EXPECT_THROW(StringToGUID("5A71DB96-2709-4279-80C1-1DC0F79A9709"), EConvertError);
+    EXPECT_THROW(StringToGUID("{5A71DB96-2709-4279-80C1-1DC0F79A970G}"), EConvertError);
+}
+
+TEST(XmlDocValue, IntegerConversion) {
+    struct Case {
+        TXMLValue value;
+        bool ok;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"-5", true, -5},
+        {"+7", true, 7},
+        {" 12\r\n", true, 12},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {std::nullopt, false, 0},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"abc", false, 0},
+        {"1.5", false, 0},
+        {"12abc", false, 0},
+        {"1 2", false, 0},
+        {"0x10", false, 0},
+        {"+-1", false, 0},
+        {"--1", false, 0},
+        {"+", false, 0},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? "'" + *c.value + "'" : "null");
+        if (c.ok)
+            EXPECT_EQ(XMLValueToInt(c.value), c.expected);
+        else
+            EXPECT_THROW(XMLValueToInt(c.value), EConvertError);
+    }
+}
+
+// ---- text and child lookup --------------------------------------------------------------------
+
+TEST(XmlDocNode, TextOfAnElementFollowsItsContent) {
+    struct Case {
+        const char* content;
+        bool ok;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {"abc", true, "abc"},
+        {"a &amp; b &lt;c&gt; &#x65E5;", true, "a & b <c> \xE6\x97\xA5"},
+        {"<![CDATA[<b>&x]]>", true, "<b>&x"},
+        {"\n  <![CDATA[pretty]]>\n", true, "pretty"},
+        {"  ", true, "  "},
+        {"a<!--c-->b", false, ""},
+        {"<!--c-->", false, ""},
+        {"<?pi x?>", false, ""},
+        {"<x/>", false, ""},
+        {"a<x/>", false, ""},
+        {"a<![CDATA[b]]>", false, ""},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        auto root = LoadRoot(dir, std::string("<r><e>") + c.content + "</e></r>");
+        auto e = root->ChildNodes("e");
+        if (c.ok) {
+            EXPECT_EQ(e->Text(), c.text);
+            TXMLValue v = e->NodeValue();
+            EXPECT_EQ(v.has_value(), *c.text != '\0');
+        } else {
+            EXPECT_THROW(e->Text(), EXMLDocError);
+            EXPECT_THROW(e->NodeValue(), EXMLDocError);
+            EXPECT_THROW(e->SetText("x"), EXMLDocError);
+        }
+    }
+}
+
+TEST(XmlDocNode, ChildLookupFindsTheFirstAndCreatesAMissingOne) {
+    TempDir dir;
+    auto root = LoadRoot(dir, "<r a='1'><!--c--><x>1</x><y>2</y><x>3</x></r>");
+    EXPECT_EQ(root->NodeName(), "r");
+    EXPECT_EQ(root->ChildNodes("x")->Text(), "1");
+    EXPECT_EQ(root->ChildNodes("y")->Text(), "2");
+
+    auto z = root->ChildNodes("z");  // created in memory, empty
+    EXPECT_EQ(z->NodeName(), "z");
+    EXPECT_EQ(z->Text(), "");
+    EXPECT_FALSE(z->NodeValue().has_value());
+    z->SetNodeValue(std::string("42"));
+    EXPECT_EQ(root->ChildNodes("z")->Text(), "42");  // the same element is found again
+    EXPECT_EQ(XMLValueToInt(root->ChildNodes("z")->NodeValue()), 42);
+    root->ChildNodes("z")->SetNodeValue(std::nullopt);
+    EXPECT_FALSE(root->ChildNodes("z")->NodeValue().has_value());
+
+    EXPECT_THROW(root->ChildNodes("not a name"), EXMLDocError);
+}
+
+TEST(XmlDocNode, ChildLookupInALargeElement) {
+    // Past a few dozen children the lookup goes through an index; it must give the same answers
+    // and follow additions.
+    std::string xml = "<r>";
+    for (int i = 0; i < 100; ++i) xml += "<c" + std::to_string(i) + ">" + std::to_string(i) + "</c" + std::to_string(i) + ">";
+    xml += "<c5>dup</c5></r>";
+    TempDir dir;
+    auto root = LoadRoot(dir, xml);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(root->ChildNodes("c99")->Text(), "99");
+        EXPECT_EQ(root->ChildNodes("c5")->Text(), "5");
+    }
+    root->ChildNodes("new")->SetText("n");
+    EXPECT_EQ(root->ChildNodes("new")->Text(), "n");
+    EXPECT_EQ(root->ChildNodes("c0")->Text(), "0");
+}
+
+TEST(XmlDocNode, ANodeKeepsItsDocumentAlive) {
+    TempDir dir;
+    std::shared_ptr<IXMLNode> child;
+    {
+        auto doc = LoadXMLDocument(dir.Write("a.xml", "<r><x>kept</x></r>"));
+        child = doc->DocumentElement()->ChildNodes("x");
+    }
+    EXPECT_EQ(child->Text(), "kept");
+    EXPECT_EQ(child->OwnerDocument()->DocumentElement()->NodeName(), "r");
+}
+
+// ---- bindings and collections -----------------------------------------------------------------
+
+class TestItem : public TXMLNode {};
+
+class TestList : public TXMLNodeCollection {
+public:
+    void AfterConstruction() override {
+        RegisterChildNode("item", ClassOf<TestItem>());
+        SetItemTag("item");
+        TXMLNodeCollection::AfterConstruction();
+    }
+    using TXMLNodeCollection::AddItem;
+};
+
+class TestRoot : public TXMLNode {
+public:
+    void AfterConstruction() override {
+        RegisterChildNode("list", ClassOf<TestList>());
+        TXMLNode::AfterConstruction();
+    }
+};
+
+std::vector<std::string> Texts(IXMLNodeCollection& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i) out.push_back(list.Nodes(i)->Text());
+    return out;
+}
+
+TEST(XmlDocBinding, RootIsBoundOnlyByItsTag) {
+    TempDir dir;
+    auto doc = LoadXMLDocument(dir.Write("a.xml", "<root/>"));
+    auto other = doc->GetDocBinding("data", ClassOf<TestRoot>(), "");
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(std::dynamic_pointer_cast<TestRoot>(other));
+
+    auto bound = doc->GetDocBinding("root", ClassOf<TestRoot>(), "");
+    EXPECT_TRUE(std::dynamic_pointer_cast<TestRoot>(bound));
+    EXPECT_EQ(bound, doc->GetDocBinding("root", ClassOf<TestRoot>(), ""));
+    auto unbound = LoadXMLDocument(dir.Write("b.xml", "<root/>"));
+    EXPECT_FALSE(std::dynamic_pointer_cast<TestRoot>(unbound->GetDocBinding("root", ClassOf<TestRoot>(), "urn:x")));
+
+    auto fresh = NewXMLDocument("1.0");
+    auto created = fresh->GetDocBinding("root", ClassOf<TestRoot>(), "");
+    ASSERT_TRUE(std::dynamic_pointer_cast<TestRoot>(created));
+    EXPECT_EQ(created->NodeName(), "root");
+    EXPECT_EQ(fresh->Version(), "1.0");
+}
+
+TEST(XmlDocBinding, CollectionCountsOnlyItsItemsInDocumentOrder) {
+    TempDir dir;
+    auto doc = LoadXMLDocument(dir.Write("a.xml", "<root><list><item>a</item><other>o</other><!--c-->"
+                                                  "<item>b</item><item>c</item></list></root>"));
+    auto list = std::dynamic_pointer_cast<TestList>(
+        doc->GetDocBinding("root", ClassOf<TestRoot>(), "")->ChildNodes("list"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TestItem>(list->Nodes(1)));
+    for (int bad : {-1, 3, INT32_MIN, INT32_MAX}) EXPECT_THROW(list->Nodes(bad), EListError) << bad;
+
+    list->AddItem()->SetText("d");
+    list->AddItem(0)->SetText("first");
+    list->AddItem(2)->SetText("mid");
+    list->AddItem(list->Count())->SetText("last");
+    EXPECT_THROW(list->AddItem(list->Count() + 1), EListError);
+    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"first", "a", "mid", "b", "c", "d", "last"}));
+
+    list->Delete(1);
+    EXPECT_THROW(list->Delete(6), EListError);
+    auto b = list->Nodes(2);
+    EXPECT_EQ(list->Remove(b), 2);
+    EXPECT_EQ(list->Remove(b), -1);                     // no longer an item
+    EXPECT_EQ(list->Remove(list->ChildNodes("other")), -1);  // not an item
+    EXPECT_EQ(b->Text(), "b");                         // a removed node stays usable
+    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"first", "mid", "c", "d", "last"}));
+
+    list->Clear();
+    EXPECT_EQ(list->Count(), 0);
+    EXPECT_EQ(list->ChildNodes("other")->Text(), "o");  // other children stay
+    list->ChildNodes("item")->SetText("auto");          // an item made by the child lookup counts
+    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"auto"}));
+}
+
+// ---- encodings --------------------------------------------------------------------------------
+
+TEST(XmlDocEncoding, DeclaredAndDetectedEncodingsGiveUtf8) {
+    const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本 in UTF-8
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"utf-8 undeclared", "<r><e>" + nihon + "</e></r>"},
+        {"utf-8 with BOM", "\xEF\xBB\xBF<r><e>" + nihon + "</e></r>"},
+        {"shift_jis", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r><e>\x93\xFA\x96\x7B</e></r>"},
+        {"euc-jp", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><r><e>\xC6\xFC\xCB\xDC</e></r>"},
+        {"utf-16le", Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><e>\u65E5\u672C</e></r>", false)},
+        {"utf-16be", Utf16(u"<r><e>\u65E5\u672C</e></r>", true)},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LoadRoot(dir, c.bytes)->ChildNodes("e")->Text(), nihon);
+    }
+    EXPECT_EQ(LoadRoot(dir, "<?xml version='1.0' encoding='ISO-8859-1'?><r><e>\xE9</e></r>")->ChildNodes("e")->Text(),
+              "\xC3\xA9");
+}
+
+// ---- refusals ---------------------------------------------------------------------------------
+
+TEST(XmlDocLoad, BadDocumentsAreRefusedQuietlyAndFetchNothing) {
+    TempDir dir;
+    const std::string secret = dir.Write("secret.txt", "SECRET");
+    std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY l0 \"ha\">";
+    for (int i = 1; i < 10; ++i) {
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
+        laughs += "\">";
+    }
+    laughs += "]><r>&l9;</r>";
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    std::string random;
+    uint32_t x = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        x = x * 1664525u + 1013904223u;
+        random += char(x >> 24);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"doctype", "<!DOCTYPE r><r/>"},
+        {"doctype with internal subset", "<!DOCTYPE r [<!ELEMENT r ANY>]><r/>"},
+        {"doctype with external subset", "<!DOCTYPE r SYSTEM \"" + secret + "\"><r/>"},
+        {"billion laughs", laughs},
+        {"external entity, file", "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret + "\">]><r>&x;</r>"},
+        {"external entity, url", "<!DOCTYPE r [<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">]><r>&x;</r>"},
+        {"parameter entity", "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + secret + "\"> %p;]><r/>"},
+        {"undeclared entity", "<r>&x;</r>"},
+        {"random bytes", random},
+        {"empty file", ""},
+        {"truncated", "<r><e>abc</e><e>de"},
+        {"two roots", "<r/><r/>"},
+        {"deep nesting", deep},
+        {"invalid utf-8", "<r><e>a\xC3\x28\xFF</e></r>"},
+        {"invalid shift_jis", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r><e>\x81\x20\xFF\xFF</e></r>"},
+        {"unsupported encoding", "<?xml version=\"1.0\" encoding=\"X-NO-SUCH\"?><r/>"},
+        {"utf-16 declared, utf-8 bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r/>"},
+    };
+    FetchSpy spy;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("bad.xml", c.bytes);
+        testing::internal::CaptureStderr();
+        std::string message;
+        try {
+            LoadXMLDocument(path);
+        } catch (const EXMLDocError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_NE(message, "");
+        // A DOCTYPE is refused as such, before its subset (and any entity in it) is read.
+        EXPECT_EQ(c.bytes.find("<!DOCTYPE") != std::string::npos,
+                  message.find("document type declarations are not allowed") != std::string::npos)
+            << message;
+        EXPECT_TRUE(spy.Opened().empty()) << spy.Opened().front();
+    }
+}
+
+TEST(XmlDocLoad, XIncludeIsNotProcessed) {
+    TempDir dir;
+    const std::string inc = dir.Write("inc.xml", "<e>included</e>");
+    FetchSpy spy;
+    auto root = LoadRoot(dir, "<r xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"" + inc +
+                                  "\"/><e>own</e></r>");
+    EXPECT_EQ(root->ChildNodes("e")->Text(), "own");
+    EXPECT_EQ(root->ChildNodes("xi:include")->Text(), "");
+    EXPECT_TRUE(spy.Opened().empty());
+}
+
+TEST(XmlDocLoad, MissingOrUnreadableFilesRaise) {
+    TempDir dir;
+    EXPECT_THROW(LoadXMLDocument(dir.Path("missing.xml")), EXMLDocError);
+    EXPECT_THROW(LoadXMLDocument(dir.Path("")), EXMLDocError);  // a folder
+    EXPECT_THROW(LoadXMLDocument(""), EXMLDocError);
+
+    // A failed load keeps what the document held.
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromFile(dir.Write("good.xml", "<r><e>1</e></r>"));
+    EXPECT_THROW(doc->LoadFromFile(dir.Path("missing.xml")), EXMLDocError);
+    EXPECT_EQ(doc->DocumentElement()->ChildNodes("e")->Text(), "1");
+}
+
+}  // namespace
