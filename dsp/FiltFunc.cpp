@@ -9,11 +9,13 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kR = 1.414213562;
 
 // One step of a stage. s is the stage's memory, c the channel. The parenthesisation is the one the
-// results are defined by; keep it.
+// results are defined by; keep it. Doubling is exact, so 2*(x1 - c1*y1) is computed as
+// 2*x1 - (2*c1)*y1, which gives the same bits (short of subnormal values) with one operation less
+// on the y[n-1] path.
 inline double lowPassStep(double (&s)[4][FiltFunc::kChannels], int c, double x, double c0, double c1, double c2)
 {
     const double x1 = s[0][c], x2 = s[1][c], y1 = s[2][c], y2 = s[3][c];
-    const double y = (((x - c2 * y2) + x2) + 2.0 * (x1 - c1 * y1)) / c0;
+    const double y = (((x - c2 * y2) + x2) + (2.0 * x1 - (2.0 * c1) * y1)) / c0;
     s[1][c] = x1;
     s[0][c] = x;
     s[3][c] = y1;
@@ -24,7 +26,7 @@ inline double lowPassStep(double (&s)[4][FiltFunc::kChannels], int c, double x, 
 inline double highPassStep(double (&s)[4][FiltFunc::kChannels], int c, double x, double d0, double d1, double d2)
 {
     const double x1 = s[0][c], x2 = s[1][c], y1 = s[2][c], y2 = s[3][c];
-    const double y = (((x - d2 * y2) + x2) - 2.0 * (x1 - d1 * y1)) / d0;
+    const double y = (((x - d2 * y2) + x2) - (2.0 * x1 - (2.0 * d1) * y1)) / d0;
     s[1][c] = x1;
     s[0][c] = x;
     s[3][c] = y1;
