@@ -1,0 +1,171 @@
+#pragma once
+// The main window: channel charts, the annotation chart, the spectrogram surface and the controls
+// that choose what is shown; and the globals that hold the loaded log.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "measurement/Annotation.h"
+#include "platform/core/datetime.h"
+#include "platform/ui/Chart.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Image.h"
+
+class TMainForm : public TForm {
+public:
+    explicit TMainForm(TObject* Owner);
+
+    TBitBtn* B_FileSelect;
+    TBitBtn* B_WaveletSetting;
+    TButton* B_DataConvert;
+    TRadioGroup* RG_DispSelect;
+    TRadioGroup* RG_TimeDispSelect;
+    TProgressBar* ProgressBar1;
+    TLabel* L_CH;
+    TPanel* P_Zorv1_CH;
+    TCheckBox* C_CH1;
+    TCheckBox* C_CH2;
+    TCheckBox* C_CH3;
+    TCheckBox* C_CH4;
+    TCheckBox* C_CH5;
+    TCheckBox* C_CH6;
+    TCheckBox* C_CH7;
+    TCheckBox* C_CH8;
+    TPanel* P_Zorv2_CH;
+    TCheckBox* C_ChZ;
+    TCheckBox* C_ChR;
+    TCheckBox* C_ChL;
+    TLabel* L_VolValue;
+    TComboBox* C_VolValue;
+    TLabel* L_TimeRange;
+    TComboBox* C_TimeRange;
+    TCheckBox* chk_Rev;
+    TLabel* Label1;
+    TLabel* L_MeasureTime;
+    TLabel* Label4;
+    TLabel* L_SampleRate;
+    TCheckBox* CK_IIR;
+    TLabel* L_HPF;
+    TLabel* L_LPF;
+    TComboBox* C_HPF;
+    TComboBox* C_LPF;
+    TLabel* Label9;
+    TComboBox* C_BSF;
+    TComboBox* C_BSF_W;
+    TLabel* Label10;
+    TComboBox* C_MovAve;
+    TLabel* L_CapHz;
+    TEdit* E_Hz_Start;
+    TLabel* Label6;
+    TEdit* E_Hz_End;
+    TLabel* Label7;
+    TLabel* L_CapPower;
+    TLabel* L_PowerMin;
+    TLabel* Label3;
+    TLabel* L_PowerMax;
+    TLabel* L_Unit;
+    TEdit* E_Power_Start;
+    TLabel* Label5;
+    TEdit* E_Power_End;
+    TButton* btn_FftUpdate;
+    TBitBtn* btn_Back;
+    TEdit* L_Present;
+    TLabel* Label2;
+    TLabel* L_All;
+    TBitBtn* btn_Next;
+    TRadioButton* R_CH1;
+    TRadioButton* R_CH2;
+    TRadioButton* R_CH3;
+    TRadioButton* R_CH4;
+    TRadioButton* R_CH5;
+    TRadioButton* R_CH6;
+    TRadioButton* R_CH7;
+    TRadioButton* R_CH8;
+    TChart* Chart1;
+    TLineSeries* LineSeries9;
+    TChart* Chart2;
+    TLineSeries* LineSeries1;
+    TChart* Chart3;
+    TLineSeries* LineSeries2;
+    TChart* Chart4;
+    TLineSeries* LineSeries3;
+    TChart* Chart5;
+    TLineSeries* LineSeries4;
+    TChart* Chart6;
+    TLineSeries* LineSeries5;
+    TChart* Chart7;
+    TLineSeries* LineSeries6;
+    TChart* Chart8;
+    TLineSeries* LineSeries7;
+    TChart* ChartAnno;
+    TPointSeries* Series1;
+    TLabel* L_Anno;
+    TImage* WaveletCanvas;
+    TImage* ColorBar;
+    TOpenDialog* OpenDialog1;
+
+    void onFormCreate(TObject* Sender);
+    void onCloseForm(TObject* Sender, TCloseAction& Action);
+    void B_DataConvertClick(TObject* Sender);
+
+    void dispWavletMenu(bool show);
+    void resetDisp();
+    void offMenu();
+    void onMenu();
+
+    // Queries of the conversion window.
+    void getSettingInfo(bool checked[8], bool enabled[8], int* lpf, int* hpf, int* bsf, int* bsfWidth,
+                        int* movAve);
+    void getMeasuredDate(TDateTime* out);
+    void getFilePrefix(std::string* out);
+
+    // Run while the start-up restores the switches; with no log loaded they have nothing to redraw.
+    void onTimeDispSelected(TObject* Sender);
+    void CK_IIRClick(TObject* Sender);
+    void chk_RevClick(TObject* Sender);
+
+private:
+    void createControls();
+    void prepareChart(TChart* chart, bool setTitleVisible);
+};
+
+// Full path of the settings file: "setting_bv.ini" in the program's folder, unless tests moved it.
+std::string SettingFilePath();
+// Tests keep their settings files apart; an empty folder goes back to the program's folder.
+void SetSettingFileFolder(const std::string& folder);
+
+extern TMainForm* MainForm;
+
+extern std::string G_FilePath;
+extern std::string G_FNameFix;
+extern TChart* G_TChart[8];
+extern TRadioButton* G_L_CH[8];
+extern TCheckBox* G_C_CH[8];
+extern std::vector<double>* G_RawData_CH[8];
+extern int32_t G_UseCH[8];
+extern int32_t G_UseCHNum;
+extern double G_McpCnt;
+extern double G_Sample;
+extern int32_t G_DataNum;
+extern std::vector<double> G_RawData_CH1;
+extern std::vector<double> G_RawData_CH2;
+extern std::vector<double> G_RawData_CH3;
+extern std::vector<double> G_RawData_CH4;
+extern std::vector<double> G_RawData_CH5;
+extern std::vector<double> G_RawData_CH6;
+extern std::vector<double> G_RawData_CH7;
+extern std::vector<double> G_RawData_CH8;
+extern std::vector<anno_pos_info> G_AnnotationInfo;
+extern TDateTime G_datetime;
+extern bool G_iszorv2;
+extern bool G_FilesizeFlag;
+extern int32_t G_HeadSize;
+extern int32_t G_WS_CH;
+extern bool G_is_FFT_Initialized;
+extern int32_t m_WindowCycle;
+extern double G_PowerStart;
+extern double G_PowerEnd;
+extern double G_Scale_w;
+extern double G_Scale_h;
+extern int32_t G_YlimIndex_start;
+extern int32_t G_YlimIndex_end;
