@@ -14,12 +14,14 @@ struct anno_pos_info {
     int32_t position = 0;
     int32_t id = 0;
     std::string label;
+    friend bool operator==(const anno_pos_info&, const anno_pos_info&) = default;
 };
 
 // One entry of the label table. UTF-8.
 struct annolabel_info {
     int32_t id = 0;
     std::string label;
+    friend bool operator==(const annolabel_info&, const annolabel_info&) = default;
 };
 
 // Loads the annotation file, caches its labels and gives the number of annotations; 0 when the
