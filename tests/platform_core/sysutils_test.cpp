@@ -171,9 +171,11 @@ protected:
         std::vector<std::string> env = vars;
         env.push_back("SYSUTILS_SEPARATOR_PROBE=" + out);
         env.push_back("LOCPATH=" + dir_.string());
-        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-            if (const char* v = std::getenv(keep))
-                env.push_back(std::string(keep) + "=" + v);
+        // glibc keeps a few bytes of a locale found through LOCPATH for good: not ours to report.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+        if (const char* ubsan = std::getenv("UBSAN_OPTIONS"))
+            env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());
