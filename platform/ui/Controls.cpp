@@ -463,9 +463,9 @@ void TForm::updateScrollArea()
 
 void TForm::placeOnScreen()
 {
-    if (placed_)
+    // Centred each time the window is shown, as the form library does.
+    if (state_ != wsNormal)
         return;
-    placed_ = true;
     if (position_ != poScreenCenter && position_ != poDesktopCenter && position_ != poMainFormCenter &&
         position_ != poOwnerFormCenter)
         return;
@@ -473,7 +473,8 @@ void TForm::placeOnScreen()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    window_->move(area.x() + (area.width() - window_->width()) / 2, area.y() + (area.height() - window_->height()) / 2);
+    const QSize frame = window_->frameGeometry().size();
+    window_->move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
 }
 
 void TForm::setVisible(bool v)
@@ -493,13 +494,15 @@ void TForm::Show()
         window_->showMinimized();
     else
         window_->show();
-    window_->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        window_->raise();
 }
 
 void TForm::Hide() { window_->hide(); }
 
 void TForm::windowShown()
 {
+    placeOnScreen();  // again, now that the frame is known
     updateScrollArea();
     TForm* self = this;
     callOutermost([self] {
