@@ -124,7 +124,10 @@ int makeDir(const std::string& path)
 
 bool RemoveLogDir(const std::string& path)
 {
-    const std::string p = ExcludeTrailingPathDelimiter(path);
+    // Every trailing "/" goes: "link//" must not lead through a link either.
+    std::string p = ExcludeTrailingPathDelimiter(path);
+    while (!p.empty() && p.back() == '/')
+        p.pop_back();
     if (p.empty())
         return false;
     struct stat st{};

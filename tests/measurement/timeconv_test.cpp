@@ -202,7 +202,7 @@ TEST_F(FolderTest, RemoveLogDirDeletesTheFolderButNeverFollowsALink)
     fs::create_directories(P("outside/inner"));
     Touch("outside/keep.txt");
     Touch("outside/inner/keep2.txt");
-    for (const char* suffix : {"", "/"}) {
+    for (const char* suffix : {"", "/", "//"}) {
         SCOPED_TRACE(std::string("suffix '") + suffix + "'");
         MakeLogFolder("log");
         EXPECT_TRUE(RemoveLogDir(P("log") + suffix));
@@ -217,16 +217,20 @@ TEST_F(FolderTest, RemoveLogDirOfALinkRemovesOnlyTheLink)
 {
     fs::create_directories(P("target"));
     Touch("target/keep.txt");
-    fs::create_directory_symlink(P("target"), P("link"));
-    EXPECT_TRUE(RemoveLogDir(P("link/")));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(P("link"))));
-    EXPECT_TRUE(fs::exists(P("target/keep.txt")));
+    for (const char* suffix : {"", "/", "//"}) {
+        SCOPED_TRACE(std::string("suffix '") + suffix + "'");
+        fs::create_directory_symlink(P("target"), P("link"));
+        EXPECT_TRUE(RemoveLogDir(P("link") + suffix));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(P("link"))));
+        EXPECT_TRUE(fs::exists(P("target/keep.txt")));
+    }
 }
 
 TEST_F(FolderTest, RemoveLogDirFailures)
 {
     EXPECT_FALSE(RemoveLogDir(""));
     EXPECT_FALSE(RemoveLogDir("/"));
+    EXPECT_FALSE(RemoveLogDir("//"));
     EXPECT_FALSE(RemoveLogDir(P("missing")));
     EXPECT_FALSE(RemoveLogDir(P("missing/")));
 }
