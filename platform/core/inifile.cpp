@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/files.h"
@@ -124,16 +127,32 @@ TMemIniFile::TMemIniFile(const std::string& fileName) : fileName_(fileName)
 {
     if (!FileExists(fileName))
         return;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(fileName.c_str(), "rb"), &std::fclose);
-    if (!f)
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    auto openError = [&](int err) {
+        return EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
+    };
+    // Not blocking on a pipe, and never reading a device without end: only plain files are read.
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw openError(errno);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        throw openError(err);
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> f(::fdopen(fd, "rb"), &std::fclose);
+    if (!f) {
+        int err = errno;
+        ::close(fd);
+        throw openError(err);
+    }
     std::string raw;
     char buf[65536];
     size_t got;
     while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0)
         raw.append(buf, got);
     if (std::ferror(f.get()))
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+        throw openError(errno);
 
     const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
     if (raw.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -229,6 +230,11 @@ TEST_F(IniTest, FileErrorsCarryThePathAndTheSystemText)
         EXPECT_EQ(e.Message().rfind("Cannot open file \"/proc/self/mem\". ", 0), 0u) << e.Message();
         EXPECT_GT(e.Message().size(), std::string("Cannot open file \"/proc/self/mem\". ").size());
     }
+
+    // A pipe is refused at once instead of waiting for a writer.
+    const std::string fifo = (dir_ / "pipe.ini").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(TMemIniFile{fifo}, EFOpenError);
 
     const std::string noFolder = (dir_ / "gone" / "test.ini").string();
     TMemIniFile ini(noFolder);
