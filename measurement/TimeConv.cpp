@@ -1,5 +1,6 @@
 #include "measurement/TimeConv.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <dirent.h>
@@ -90,9 +91,12 @@ int CalcTickCount(uint32_t start)
 
 int waitMSec(int ms)
 {
+    // The masked elapsed time never reaches a negative count or one of 2^24 and more: such a
+    // count would wait for ever, so it is held to the range that can end.
+    const uint32_t target = ms <= 0 ? 0u : std::min(static_cast<uint32_t>(ms), kTickMask);
     const uint32_t t0 = GetTickCount();
     uint32_t e = (GetTickCount() - t0) & kTickMask;
-    while (e < static_cast<uint32_t>(ms)) {
+    while (e < target) {
         ProcessPendingMessages();
         e = (GetTickCount() - t0) & kTickMask;
     }

@@ -121,6 +121,19 @@ TEST_F(FakeTickTest, WaitLetsMessagesRunUntilTheTimeHasPassed)
     EXPECT_EQ(pumped, 0);
 }
 
+TEST_F(FakeTickTest, CountsOutsideTheRangeStillEnd)
+{
+    int pumped = 0;
+    SetProcessMessagesHandler([&] { ++pumped; });
+    g_fakeStep = 1;
+    EXPECT_EQ(waitMSec(-5), 1);   // like 0: at once
+    EXPECT_EQ(pumped, 0);
+    g_fakeStep = 0x555555;        // reaches 2^24 - 1 in three steps
+    EXPECT_EQ(waitMSec(1 << 24), 0xFFFFFF);
+    EXPECT_EQ(waitMSec(INT_MAX), 0xFFFFFF);
+    EXPECT_GT(pumped, 0);
+}
+
 TEST(WaitMSec, RealClock)
 {
     int pumped = 0;
