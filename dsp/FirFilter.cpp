@@ -142,43 +142,66 @@ std::vector<double> OneDimensionOverLapFilter(std::vector<double> x, const std::
     if (spectrumIm.size() != spectrumRe.size() || nh < 1 || n - nh + 1 < 1)
         throw std::invalid_argument("OneDimensionOverLapFilter: spectrum does not fit the kernel");
 
-    // Odd reflection about the end samples keeps constants and straight lines as they are.
+    // The signal extended by odd reflection about its end samples (which keeps constants and straight
+    // lines as they are) is read segment by segment, never built as a whole. The reflections read
+    // the first and last E + 1 samples, kept aside because the output overwrites x as it goes.
     const long long extended = nx + 2 * E;
-    std::vector<double> xe(static_cast<size_t>(extended));
-    for (long long j = 0; j < E; ++j) {
-        xe[j] = 2 * x[0] - x[E - j];
-        xe[nx + E + j] = 2 * x[nx - 1] - x[nx - 2 - j];
-    }
-    std::copy(x.begin(), x.end(), xe.begin() + E);
-    std::vector<double>().swap(x);
+    const long long keep = std::min(nx, E + 1);
+    const std::vector<double> head(x.begin(), x.begin() + keep);
+    const std::vector<double> tail(x.end() - keep, x.end());
+    auto fillExtended = [&](double* dst, long long from, long long to) {
+        long long t = from;
+        for (; t < to && t < E; ++t)   // 2 x[0] - x[E - t]
+            *dst++ = 2 * head[0] - head[E - t];
+        const double* mid = x.data() - E;
+        for (; t < to && t < E + nx; ++t)
+            *dst++ = mid[t];
+        for (; t < to; ++t)   // 2 x[nx - 1] - x[nx - 2 - j], j = t - E - nx
+            *dst++ = 2 * tail[E] - tail[E - 1 - (t - E - nx)];
+    };
 
     const long long segmentLength = n - nh + 1;
+    const long long overlap = nh - 1;
     const long long segments =
         static_cast<long long>(std::ceil(static_cast<double>(extended) / static_cast<double>(segmentLength)));
     const long long shift = (nh - 1) / 2 + E;
 
-    // Only the first nx positions of the accumulated convolution are returned; a segment whose
-    // contributions all land beyond them is not transformed.
-    std::vector<double> acc(static_cast<size_t>(nx), 0.0);
+    // Overlap-add. Segment i adds its n values at positions s = start - shift onwards. The last nh - 1
+    // of them overlap the next segment and wait in carry; the first segmentLength are then final and
+    // go into x, whose samples at those positions no later segment reads. Every position is summed
+    // as 0 + first contribution + second, in segment order. Only positions 0 to nx - 1 are kept, so a
+    // segment that adds beyond them is not transformed.
+    std::vector<double> carry(static_cast<size_t>(overlap), 0.0);
+    std::vector<double> segment;
+    double* out = x.data();
+    long long s = -shift;
     for (long long i = 0; i < segments; ++i) {
         const long long start = i * segmentLength;
-        const long long s = start - shift;
+        s = start - shift;
         if (s >= nx)
             break;
-        std::vector<double> segment(static_cast<size_t>(n), 0.0);
-        const long long end = std::min(start + segmentLength, extended);
-        std::copy(xe.begin() + start, xe.begin() + end, segment.begin());
+        // one buffer goes round through every segment's transform
+        segment.assign(static_cast<size_t>(n), 0.0);
+        fillExtended(segment.data(), start, std::min(start + segmentLength, extended));
 
-        const std::vector<double> p = FFTMultiplyRepeated(spectrumRe, spectrumIm, std::move(segment));
+        segment = FFTMultiplyRepeated(spectrumRe, spectrumIm, std::move(segment));
 
-        const long long from = std::max(0LL, s);
-        const long long to = std::min({s + n, extended, nx});
-        double* out = acc.data();
-        const double* in = p.data() - s;
+        const double* p = segment.data();
+        for (long long k = 0; k < overlap; ++k)
+            segment[k] = carry[k] + p[k];
+        for (long long k = overlap; k < n; ++k)
+            segment[k] = 0.0 + p[k];
+        const long long from = std::max(0LL, s), to = std::min(s + segmentLength, nx);
         for (long long q = from; q < to; ++q)
-            out[q] += in[q];
+            out[q] = p[q - s];
+        std::copy(segment.begin() + segmentLength, segment.end(), carry.begin());
+        s += segmentLength;
     }
-    return acc;
+    // the overlap of the last segment is final too
+    const long long from = std::max(0LL, s), to = std::min(s + overlap, nx);
+    for (long long q = from; q < to; ++q)
+        out[q] = carry[q - s];
+    return x;
 }
 
 std::vector<double> FFTMultiplyRepeated(const std::vector<double>& spectrumRe,
