@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
+#include <QProxyStyle>
+#include <QStyleOptionComplex>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -944,12 +946,39 @@ void TRadioGroup::ClickItem(int i)
 
 namespace {
 QComboBox* comboOf(QWidget* w) { return static_cast<QComboBox*>(w); }
+
+// The form library's lists are narrow (60 pixels for "±200uV"): a slim arrow leaves the text its room.
+class CompactComboStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc,
+                         const QWidget* w) const override
+    {
+        if (cc != CC_ComboBox)
+            return QProxyStyle::subControlRect(cc, opt, sc, w);
+        const QRect r = opt->rect;
+        const int arrow = 13;
+        switch (sc) {
+        case SC_ComboBoxArrow: return QRect(r.right() - arrow, r.top() + 1, arrow, r.height() - 2);
+        case SC_ComboBoxEditField: return QRect(r.left() + 2, r.top() + 2, r.width() - arrow - 4, r.height() - 4);
+        default: return QProxyStyle::subControlRect(cc, opt, sc, w);
+        }
+    }
+};
+
+QStyle* compactComboStyle()
+{
+    // Lives as long as the program: widgets do not own their style.
+    static QStyle* style = new CompactComboStyle;
+    return style;
+}
 }  // namespace
 
 TComboBox::TComboBox(TWinControl* parent) : TControl(parent, new QComboBox)
 {
     auto* c = comboOf(widget());
+    c->setStyle(compactComboStyle());
     c->setEditable(true);
+    c->lineEdit()->setTextMargins(0, 0, 0, 0);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setCompleter(nullptr);
     c->resize(145, 21);
