@@ -385,20 +385,20 @@ TEST_F(AnnotationReader, HostileFilesYieldNothingAndFetchNothing) {
 
 // ---- a large file -----------------------------------------------------------------------------
 
-// About 100 bytes per annotation, as an indented file of a long recording.
+// About 100 bytes per annotation: indented, CR LF line ends, as a file made on Windows.
 void WriteLargeFile(const std::string& path, int annotations, int labels) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
-    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<data>\n  <xsd_version>2.0.0</xsd_version>\n"
-                    "  <annotation_labels>\n");
+    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data>\r\n  <xsd_version>2.0.0</xsd_version>\r\n"
+                    "  <annotation_labels>\r\n");
     for (int l = 1; l <= labels; ++l)
-        std::fprintf(f, "    <annotation_label>\n      <id>%d</id>\n      <label>label %d</label>\n"
-                        "    </annotation_label>\n", l, l);
-    std::fprintf(f, "  </annotation_labels>\n  <annotations>\n");
+        std::fprintf(f, "    <annotation_label>\r\n        <id>%d</id>\r\n"
+                        "        <label>label %d</label>\r\n    </annotation_label>\r\n", l, l);
+    std::fprintf(f, "  </annotation_labels>\r\n  <annotations>\r\n");
     for (int i = 0; i < annotations; ++i)
-        std::fprintf(f, "    <annotation no=\"%d\">\n      <id>%d</id>\n      <position>%d</position>\n"
-                        "    </annotation>\n", i, i % labels + 1, i * 7);
-    std::fprintf(f, "  </annotations>\n</data>\n");
+        std::fprintf(f, "    <annotation>\r\n        <id>%d</id>\r\n        <position>%d</position>\r\n"
+                        "    </annotation>\r\n", i % labels + 1, i * 7);
+    std::fprintf(f, "  </annotations>\r\n</data>\r\n");
     std::fclose(f);
 }
 
