@@ -112,19 +112,22 @@ inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Rare forms (exponents, blanks, "+", "inf", "nan", hexadecimal, not a number): the C library's own
 // conversion in the C locale on a terminated copy.
-double parseNumberSlow(const char* s, const char* end) {
+double parseNumberSlow(const char* s, const char* end, const char*& stop) {
     char tmp[kLineMax + 1];
     size_t n = static_cast<size_t>(end - s);
     if (n > kLineMax) n = kLineMax;
     std::memcpy(tmp, s, n);
     tmp[n] = '\0';
-    return strtod_l(tmp, nullptr, cLocale());
+    char* e;
+    const double v = strtod_l(tmp, &e, cLocale());
+    stop = s + (e - tmp);
+    return v;
 }
 
 // A number as strtod reads it with "." as the decimal separator, whatever the locale. The usual
 // "-123.456" forms are converted here exactly (at most 2^53 as digits, divided by an exact power
-// of ten, rounds once like strtod); everything else goes to the C library.
-double parseNumber(const char* s, const char* end) {
+// of ten, rounds once like strtod); everything else goes to the C library. stop: where the number ended.
+inline double parseNumber(const char* s, const char* end, const char*& stop) {
     static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* q = s;
@@ -150,7 +153,8 @@ double parseNumber(const char* s, const char* end) {
         digits += frac;
     }
     if (digits == 0 || digits > 15 || (q < end && (*q == 'e' || *q == 'E' || *q == 'x' || *q == 'X')))
-        return parseNumberSlow(s, end);
+        return parseNumberSlow(s, end, stop);
+    stop = q;
     const double v = static_cast<double>(mant) / kPow10[frac];
     return neg ? -v : v;
 }
@@ -199,8 +203,8 @@ void readValues(const Line& ln, const char* q, double values[8]) {
             if (f != q && ln.hasEnd) values[k] = 0.0;
             return;
         }
-        values[k] = parseNumber(f, end);
-        q = fieldEnd(f, end);
+        values[k] = parseNumber(f, end, q);
+        while (q < end && *q != ',') ++q;   // the rest of a field that is not all number
     }
 }
 
