@@ -70,6 +70,8 @@ long long OverlapAddCost(long long extendedLength, long long nh, int exponent)
 OverlapAddSizes GetOverlapAddSizes(long long nx, long long nh)
 {
     OverlapAddSizes z{};
+    if (nh < 2 || nx < 0)
+        return z;   // a one-tap kernel needs no transform
     z.edgeLength = std::min(nx, nh) - 1;
     z.extendedLength = nx + 2 * z.edgeLength;
     z.minFFTLength = 2 * nh - 1;
