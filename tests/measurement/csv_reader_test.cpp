@@ -39,6 +39,12 @@ struct Header {
 class CsvReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Time stamps are checked in UTC, also when the program is run by hand.
+        const char* tz = std::getenv("TZ");
+        hadTz_ = tz != nullptr;
+        if (hadTz_) savedTz_ = tz;
+        setenv("TZ", "UTC0", 1);
+        tzset();
         std::random_device rd;
         dir_ = fs::temp_directory_path() / ("csv_reader_test_" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(dir_);
@@ -52,6 +58,11 @@ protected:
         SetMessageBoxHandler(previous_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
+        if (hadTz_)
+            setenv("TZ", savedTz_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
     }
 
     std::string write(const std::string& bytes, const std::string& name = "log.csv") {
@@ -91,6 +102,8 @@ protected:
     }
 
     fs::path dir_;
+    bool hadTz_ = false;
+    std::string savedTz_;
     MessageBoxHandler previous_;
     std::vector<Shown> shown_;
 };
@@ -345,7 +358,7 @@ TEST_F(CsvReaderTest, FirstRowDateTimeIsLocalAndKeptWhenItDoesNotParse) {
         std::string stamp;
         double want;
     } cases[] = {
-        {"2021-12-01T19:00:00.250+09:00", kDec1st2021 + 36000250 / kMsPerDay},   // tests run with TZ=UTC
+        {"2021-12-01T19:00:00.250+09:00", kDec1st2021 + 36000250 / kMsPerDay},
         {"2021-12-01T10:00:00.250", kDec1st2021 + 36000250 / kMsPerDay},
         {"2021-12-01 10:00:00", 12.0},
         {"garbage", 12.0},
@@ -519,4 +532,24 @@ TEST_F(CsvReaderTest, RandomBytesGiveAClearOutcome) {
         }
         csvClose();
     }
+}
+
+TEST_F(CsvReaderTest, DemoLogLoads) {
+    ASSERT_TRUE(csvOpen(std::string(TEST_DATA_DIR) + "/../../examples/demo_20211201_100000.csv"));
+    Header h;
+    ASSERT_TRUE(csvChGet(h.map, &h.count, &h.interval, &h.model2));
+    EXPECT_EQ(h.count, 8);
+    EXPECT_EQ(h.interval, 4.0);
+    EXPECT_FALSE(h.model2);
+    double v[8];
+    TDateTime first = 0;
+    ASSERT_TRUE(csvDataGetFirst(v, &first));
+    EXPECT_EQ(DateToISO8601(first), "2021-12-01T01:00:00.000Z");
+    size_t n = 1;
+    while (csvDataGet(v)) {
+        for (double x : v) ASSERT_LT(std::fabs(x), 1000.0) << n;
+        ++n;
+    }
+    EXPECT_EQ(n, 2u * 60 * 250);
+    EXPECT_TRUE(shown_.empty());
 }
