@@ -1,0 +1,112 @@
+#pragma once
+// Shared helpers of the viewer tests: one application object for the test program, temporary
+// folders, a recorder for message boxes and a reader for the settings file.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/ui/Application.h"
+
+namespace viewer_test {
+
+// The test program's application object; created on first use and kept to the end of the run.
+inline TApplication* EnsureApplication()
+{
+    static TApplication* app = [] {
+        static int argc = 1;
+        static char name[] = "test_viewer";
+        static char* argv[] = {name, nullptr};
+        return new TApplication(argc, argv);
+    }();
+    Application = app;
+    return app;
+}
+
+// A fresh folder below the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        static std::atomic<int> counter{0};
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        path_ = std::filesystem::temp_directory_path() /
+                ("viewer_test_" + std::to_string(::getpid()) + "_" + std::to_string(stamp) + "_" +
+                 std::to_string(counter++));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // Ends with "/", as the program's folders do.
+    std::string folder() const { return path_.string() + "/"; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct Message {
+    std::string text;
+    std::string caption;
+    int flags;
+};
+
+// Answers every message box with OK (or Yes) and records it while it lives.
+class MessageRecorder {
+public:
+    MessageRecorder()
+    {
+        old_ = EnsureApplication()->SetMessageBoxResponder(
+            [this](const std::string& text, const std::string& caption, int flags) {
+                messages.push_back({text, caption, flags});
+                return (flags & 0x0F) == MB_YESNO ? IDYES : IDOK;
+            });
+    }
+    ~MessageRecorder() { Application->SetMessageBoxResponder(old_); }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    std::vector<Message> messages;
+
+private:
+    MessageBoxResponder old_;
+};
+
+// The settings file as "SECTION/key" -> value.
+inline std::map<std::string, std::string> ReadIni(const std::string& path)
+{
+    std::map<std::string, std::string> values;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::string section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) values[section + "/" + line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+inline void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+}  // namespace viewer_test
