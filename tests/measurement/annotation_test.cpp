@@ -383,6 +383,125 @@ TEST_F(AnnotationReader, HostileFilesYieldNothingAndFetchNothing) {
     EXPECT_TRUE(spy.Opened().empty());
 }
 
+// ---- the binding ------------------------------------------------------------------------------
+
+TEST(AnnotationBinding, InterfaceIdentifiers) {
+    EXPECT_EQ(GUIDToString(IID_IXMLdata), "{5A71DB96-2709-4279-80C1-1DC0F79A9709}");
+    EXPECT_EQ(GUIDToString(IID_IXMLdata_annotation_labels), "{BE0740B0-8930-4901-B230-E5C40482B6FD}");
+    EXPECT_EQ(GUIDToString(IID_IXMLdata_annotations), "{1A4D2549-64BD-4D91-BB2B-237DD0026D25}");
+    EXPECT_EQ(GUIDToString(IID_IXMLdata_annotation_labels_annotation_label),
+              "{A33EB7F3-990C-4B7F-824F-E03298D17D61}");
+    EXPECT_EQ(GUIDToString(IID_IXMLdata_annotations_annotation), "{4449793D-BF6C-49D8-BCA6-48C1689583D2}");
+}
+
+// Calls go through the concrete class when kClass is set, else through the interface.
+template <bool kClass, class C, class I>
+auto Via(const std::shared_ptr<I>& p) {
+    if constexpr (kClass) {
+        auto c = std::dynamic_pointer_cast<C>(p);
+        EXPECT_TRUE(c);
+        return c;
+    } else {
+        return p;
+    }
+}
+
+template <bool kClass>
+void BuildAndReadBack() {
+    auto data = Via<kClass, TXMLdata>(Newdata());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->NodeName(), "data");
+    EXPECT_EQ(data->OwnerDocument()->Version(), "1.0");
+    EXPECT_TRUE(data->Supports(IID_IXMLdata));
+    EXPECT_FALSE(data->Supports(IID_IXMLdata_annotations));
+    EXPECT_EQ(data->Get_xsd_version(), "");  // missing children read as empty
+    data->Set_xsd_version("2.0.0");
+    data->Set_account_id("acc-1");
+    data->Set_start_datetime("2021-12-01T10:00:00+09:00");
+    EXPECT_EQ(data->Get_xsd_version(), "2.0.0");
+    EXPECT_EQ(data->Get_account_id(), "acc-1");
+    EXPECT_EQ(data->Get_start_datetime(), "2021-12-01T10:00:00+09:00");
+
+    auto labels = Via<kClass, TXMLdata_annotation_labels>(data->Get_annotation_labels());
+    ASSERT_TRUE(labels);
+    EXPECT_TRUE(labels->Supports(IID_IXMLdata_annotation_labels));
+    EXPECT_TRUE(labels->Supports(IXMLNodeCollection::IID));
+    EXPECT_EQ(labels->Count(), 0);
+    auto second = Via<kClass, TXMLdata_annotation_labels_annotation_label>(labels->Add());
+    second->Set_id(2);
+    second->Set_label("\xE7\xB5\x82\xE4\xBA\x86");
+    auto first = Via<kClass, TXMLdata_annotation_labels_annotation_label>(labels->Insert(0));
+    first->Set_id(1);
+    first->Set_label("start");
+    EXPECT_TRUE(first->Supports(IID_IXMLdata_annotation_labels_annotation_label));
+    EXPECT_THROW(labels->Insert(3), EListError);
+    EXPECT_THROW(labels->Get_annotation_label(2), EListError);
+    ASSERT_EQ(labels->Count(), 2);
+    auto l0 = Via<kClass, TXMLdata_annotation_labels_annotation_label>(labels->Get_annotation_label(0));
+    auto l1 = Via<kClass, TXMLdata_annotation_labels_annotation_label>(labels->Get_annotation_label(1));
+    EXPECT_EQ(l0->Get_id(), 1);
+    EXPECT_EQ(l0->Get_label(), "start");
+    EXPECT_EQ(l1->Get_id(), 2);
+    EXPECT_EQ(l1->Get_label(), "\xE7\xB5\x82\xE4\xBA\x86");
+
+    auto annotations = Via<kClass, TXMLdata_annotations>(data->Get_annotations());
+    ASSERT_TRUE(annotations);
+    EXPECT_TRUE(annotations->Supports(IID_IXMLdata_annotations));
+    auto last = Via<kClass, TXMLdata_annotations_annotation>(annotations->Add());
+    last->Set_position(2147483647);
+    last->Set_id(2);
+    auto head = Via<kClass, TXMLdata_annotations_annotation>(annotations->Insert(0));
+    EXPECT_THROW(head->Get_position(), EConvertError);  // a new item has no values yet
+    head->Set_position(-5);
+    head->Set_id(1);
+    EXPECT_TRUE(head->Supports(IID_IXMLdata_annotations_annotation));
+    ASSERT_EQ(annotations->Count(), 2);
+    auto a0 = Via<kClass, TXMLdata_annotations_annotation>(annotations->Get_annotation(0));
+    auto a1 = Via<kClass, TXMLdata_annotations_annotation>(annotations->Get_annotation(1));
+    EXPECT_EQ(a0->Get_position(), -5);
+    EXPECT_EQ(a0->Get_id(), 1);
+    EXPECT_EQ(a1->Get_position(), 2147483647);
+    EXPECT_EQ(a1->Get_id(), 2);
+
+    annotations->Delete(0);
+    EXPECT_EQ(annotations->Count(), 1);
+    EXPECT_EQ(annotations->Remove(annotations->Get_annotation(0)), 0);
+    labels->Clear();
+    EXPECT_EQ(labels->Count(), 0);
+}
+
+TEST(AnnotationBinding, EveryOperationThroughTheInterface) { BuildAndReadBack<false>(); }
+TEST(AnnotationBinding, EveryOperationThroughTheClass) { BuildAndReadBack<true>(); }
+
+TEST(AnnotationBinding, LoadedDocuments) {
+    const std::string order = kData + "/anno_order.xml";
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromFile(order);
+    auto viaObject = Getdata(*doc);
+    auto viaInterface = Getdata(std::shared_ptr<IXMLDocument>(doc));
+    ASSERT_TRUE(viaObject);
+    EXPECT_EQ(viaObject, viaInterface);
+    EXPECT_EQ(viaObject->Get_xsd_version(), "2.0.0");
+    EXPECT_EQ(viaObject->Get_account_id(), "acc-001");
+    EXPECT_EQ(viaObject->Get_start_datetime(), "2021-12-01T10:00:00+09:00");
+
+    // Set operations change the parsed texts in memory.
+    auto label = viaObject->Get_annotation_labels()->Get_annotation_label(1);
+    label->Set_label("changed");
+    label->Set_id(-7);
+    EXPECT_EQ(label->Get_label(), "changed");
+    EXPECT_EQ(label->Get_id(), -7);
+    auto ann = viaObject->Get_annotations()->Get_annotation(0);
+    ann->Set_position(0);
+    EXPECT_EQ(ann->Get_position(), 0);
+    ann->Set_position(123);
+    EXPECT_EQ(ann->Get_position(), 123);
+
+    EXPECT_FALSE(Loaddata(kData + "/anno_wrong_root.xml"));
+    EXPECT_THROW(Loaddata(kData + "/no_such_annotation.xml"), EXMLDocError);
+    EXPECT_FALSE(Getdata(std::shared_ptr<IXMLDocument>()));
+}
+
 // ---- a large file -----------------------------------------------------------------------------
 
 // About 100 bytes per annotation: indented, CR LF line ends, as a file made on Windows.
