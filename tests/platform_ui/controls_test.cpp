@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -540,6 +543,62 @@ TEST(Dialogs, OpenDialogAndFolderBrowserResponders)
     EXPECT_FALSE(SelectDirectory("x", "", folder, nullptr));  // cancelled: the folder stays
     EXPECT_EQ(folder, "/tmp/chosen");
     app.SetFolderResponder(oldFolder);
+}
+
+TEST(Dialogs, TheRealDialogsStartWhereTheyAreToldAndReturnTheChoice)
+{
+    TApplication& app = TestApp();
+    const auto oldOpen = app.SetOpenDialogResponder(nullptr);
+    const auto oldFolder = app.SetFolderResponder(nullptr);
+    const QString base = QDir::tempPath() + QStringLiteral("/uictl_dialogs_") + QString::number(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/sub")));
+    {
+        QFile f(base + QStringLiteral("/a.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    TOpenDialog dialog;
+    dialog.setInitialDir(base.toStdString() + "/");
+    dialog.setFilter("ログファイル (*.csv)|*.csv");
+    QString seenDir;
+    QStringList seenFilters;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        seenDir = d->directory().absolutePath();
+        seenFilters = d->nameFilters();
+        d->selectFile(base + QStringLiteral("/a.csv"));
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(seenDir, base);
+    EXPECT_EQ(seenFilters, QStringList{QString::fromUtf8("ログファイル (*.csv)")});
+    EXPECT_EQ(dialog.fileName(), (base + QStringLiteral("/a.csv")).toStdString());
+
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->reject();
+    });
+    EXPECT_FALSE(dialog.Execute());
+
+    std::string folder = base.toStdString() + "/sub";
+    QString seenTitle;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        seenTitle = d->windowTitle();
+        seenDir = d->directory().absolutePath();
+        d->reject();
+    });
+    EXPECT_FALSE(SelectDirectory("フォルダを選択してください。", "", folder, sdNewUI, nullptr));
+    EXPECT_EQ(seenTitle, QString::fromUtf8("フォルダを選択してください。"));
+    EXPECT_EQ(seenDir, base + QStringLiteral("/sub"));
+    EXPECT_EQ(folder, base.toStdString() + "/sub");
+
+    app.SetOpenDialogResponder(oldOpen);
+    app.SetFolderResponder(oldFolder);
+    QDir(base).removeRecursively();
 }
 
 TEST(Locale, NumbersKeepThePointAfterTheApplicationStarts)
