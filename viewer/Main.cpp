@@ -384,7 +384,13 @@ void TMainForm::onFormCreate(TObject*)
 
     double low = 0;
     double high = 100;
-    LoadDispWaveRanges(&low, &high);
+    // A stored range that does not read back (a negative number typed before, another decimal
+    // separator) is reported, and the start-up still completes with what the store gave.
+    try {
+        LoadDispWaveRanges(&low, &high);
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
     E_Hz_Start->setText(FloatToStr(low));
     E_Hz_End->setText(FloatToStr(high));
 
@@ -463,7 +469,12 @@ void TMainForm::onCloseForm(TObject*, TCloseAction&)
     else
         SetDispWaveRanges(0, 100);
     SetLOGFilePath(G_FilePath);
-    SettingFileUpdate();
+    // A folder that cannot take the file must not keep the program from closing.
+    try {
+        SettingFileUpdate();
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
 }
 
 void TMainForm::B_DataConvertClick(TObject*)

@@ -276,6 +276,67 @@ TEST_F(MainWindowTest, UnreadableSettingsFileIsReportedAndTheStartUpGoesOn)
     EXPECT_TRUE(std::filesystem::is_symlink(settingsPath()));
 }
 
+TEST_F(MainWindowTest, StoredRangeThatDoesNotReadBackIsReportedAndTheStartUpCompletes)
+{
+    struct Case {
+        const char* stored;
+        const char* start;
+        const char* end;
+    };
+    // "5": the low end is read, then the high end is missing; a minus sign splits the first number.
+    const Case cases[] = {{"5", "5", "100"}, {"-5.000000-100.000000", "0", "100"}, {"1,5-40", "0", "100"}};
+    for (const Case& c : cases) {
+        WriteFile(settingsPath(), std::string("[VIEW]\r\nisRev=1\r\n[FFT]\r\nDispWaveRange=") + c.stored + "\r\n");
+        recorder.messages.clear();
+        TMainForm& f = create();
+
+        ASSERT_EQ(recorder.messages.size(), 1u) << c.stored;
+        EXPECT_EQ(recorder.messages[0].flags, MB_ICONERROR);
+        EXPECT_EQ(f.E_Hz_Start->text(), c.start);
+        EXPECT_EQ(f.E_Hz_End->text(), c.end);
+        // What comes after the range still ran.
+        EXPECT_TRUE(f.chk_Rev->checked());
+        EXPECT_EQ(G_HeadSize, 121);
+        for (TControl* ctl : spectrogramControls(f)) EXPECT_FALSE(ctl->visible());
+        for (TControl* ctl : menuControls(f)) EXPECT_FALSE(ctl->enabled());
+        ExpectEmptyView(f);
+        form.reset();
+        SettingFileResetForTest();
+    }
+}
+
+TEST_F(MainWindowTest, StoredPositionsOutsideTheListsLeaveNoChoice)
+{
+    WriteFile(settingsPath(), "[VIEW]\r\nTimeRange=99\r\nVoltRange=8\r\nRimeDispSetting=5\r\n"
+                              "[FILTER]\r\nLPF=-3\r\nHPF=7\r\nENABLE=1\r\nBSF=3\r\nBSF_W=-2\r\nMVMEAN=6\r\n");
+    TMainForm& f = create();
+    EXPECT_TRUE(recorder.messages.empty());
+    for (TComboBox* list : {f.C_TimeRange, f.C_VolValue, f.C_LPF, f.C_HPF, f.C_BSF, f.C_BSF_W, f.C_MovAve}) {
+        EXPECT_EQ(list->itemIndex(), -1);
+        EXPECT_EQ(list->text(), "");
+    }
+    EXPECT_EQ(f.RG_TimeDispSelect->itemIndex(), 1);
+
+    // Stored as missing, so the next start-up takes the defaults.
+    const auto ini = closeAndRead();
+    for (const char* key : {"VIEW/TimeRange", "VIEW/VoltRange", "FILTER/LPF", "FILTER/HPF", "FILTER/BSF",
+                            "FILTER/BSF_W", "FILTER/MVMEAN"})
+        EXPECT_EQ(ini.at(key), "-1") << key;
+    EXPECT_EQ(ini.at("VIEW/RimeDispSetting"), "1");
+}
+
+TEST_F(MainWindowTest, SettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses)
+{
+    SetSettingFileFolder(temp.file("missing/folder") + "/");
+    TMainForm& f = create();
+    ASSERT_TRUE(recorder.messages.empty());
+    f.Show();
+    f.Close();
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text.rfind("Cannot create file", 0), 0u) << recorder.messages[0].text;
+    EXPECT_FALSE(f.visible());
+}
+
 TEST_F(MainWindowTest, MenuSwitchingEnablesOnlyTheLoadedChannelsBoxes)
 {
     TMainForm& f = create();
