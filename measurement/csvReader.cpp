@@ -114,7 +114,9 @@ inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 // conversion in the C locale on a terminated copy.
 double parseNumberSlow(const char* s, const char* end, const char*& stop) {
     char tmp[kLineMax + 1];
-    size_t n = static_cast<size_t>(end - s);
+    // No number runs past a separator, so the field is enough.
+    const void* sep = std::memchr(s, ',', static_cast<size_t>(end - s));
+    size_t n = static_cast<size_t>((sep ? static_cast<const char*>(sep) : end) - s);
     if (n > kLineMax) n = kLineMax;
     std::memcpy(tmp, s, n);
     tmp[n] = '\0';
