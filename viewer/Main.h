@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/FftFunc.h"
 #include "measurement/Annotation.h"
 #include "platform/core/datetime.h"
 #include "platform/ui/Chart.h"
@@ -161,7 +162,9 @@ extern bool G_iszorv2;
 extern bool G_FilesizeFlag;
 extern int32_t G_HeadSize;
 extern int32_t G_WS_CH;
+extern std::vector<fft_result> G_WavletResult;
 extern bool G_is_FFT_Initialized;
+extern calcWavelet m_cwavelet;
 extern int32_t m_WindowCycle;
 extern double G_PowerStart;
 extern double G_PowerEnd;
