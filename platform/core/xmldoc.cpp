@@ -141,6 +141,8 @@ int ReadFd(void* ctx, char* buffer, int len) {
 // Parses exactly the named regular file: the parser is fed through our own reader, so no URI
 // handling, no decompression and no other file or socket is involved.
 xmlDocPtr ParseFile(const std::string& fileName) {
+    if (fileName.find('\0') != std::string::npos)
+        throw EXMLDocError("Cannot open file \"" + fileName + "\". Invalid file name");
     Fd file;
     file.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (file.fd < 0)
@@ -323,14 +325,15 @@ _xmlNode* TXMLNode::AddChildElement(const std::string& name, _xmlNode* before) {
         xmlAddPrevSibling(before, n);
     else
         xmlAddChild(parent, n);
-    ChildAdded(n);
+    for (auto w = static_cast<TXMLNode*>(parent->_private); w; w = w->previous_) w->ChildAdded(n);
     return n;
 }
 
 void TXMLNode::RemoveChildElement(_xmlNode* child) {
+    xmlNode* parent = child->parent;
     xmlUnlinkNode(child);
     doc_->detached_.push_back(child);
-    ChildRemoved(child);
+    for (auto w = static_cast<TXMLNode*>(parent->_private); w; w = w->previous_) w->ChildRemoved(child);
 }
 
 void TXMLNode::ChildAdded(_xmlNode* child) {
@@ -485,6 +488,7 @@ TXMLNode* TXMLDocument::Rebind(_xmlNode* element, TXMLNodeClass cls) {
     obj->doc_ = this;
     obj->node_ = element;
     obj->class_ = cls;
+    obj->previous_ = static_cast<TXMLNode*>(element->_private);
     TXMLNode* raw = obj.get();
     nodes_.push_back(std::move(obj));
     element->_private = raw;

@@ -211,7 +211,8 @@ protected:
     _xmlNode* AddChildElement(const std::string& name, _xmlNode* before);
     // Unlinks a child element; the document frees it when it is freed itself.
     void RemoveChildElement(_xmlNode* child);
-    // Hooks for node classes that keep lists of their children.
+    // Hooks for node classes that keep lists of their children; every node object of the
+    // parent element is told.
     virtual void ChildAdded(_xmlNode* child);
     virtual void ChildRemoved(_xmlNode* child);
 
@@ -228,6 +229,9 @@ private:
     TXMLDocument* doc_ = nullptr;
     _xmlNode* node_ = nullptr;
     TXMLNodeClass class_ = nullptr;
+    // An earlier node object of the same element (the root before a rebinding); it still sees
+    // the changes made through this one.
+    TXMLNode* previous_ = nullptr;
     std::vector<ChildClass> childClasses_;
     // First child element by name, built only for elements with many children.
     std::unique_ptr<std::unordered_map<std::string, _xmlNode*>> nameIndex_;

@@ -214,6 +214,20 @@ TEST(XmlDocNode, ChildLookupInALargeElement) {
     EXPECT_EQ(root->ChildNodes("c0")->Text(), "0");
 }
 
+TEST(XmlDocNode, NamespacesAreMatchedByTheNameAsWritten) {
+    TempDir dir;
+    auto root = LoadRoot(dir, "<r xmlns='urn:default' xmlns:p='urn:p'><p:e>prefixed</p:e><e>plain</e></r>");
+    EXPECT_EQ(root->NodeName(), "r");
+    EXPECT_EQ(root->ChildNodes("e")->Text(), "plain");
+    EXPECT_EQ(root->ChildNodes("p:e")->Text(), "prefixed");
+}
+
+TEST(XmlDocNode, AnUnboundNodeRaises) {
+    TXMLNode loose;
+    EXPECT_THROW(loose.NodeName(), EXMLDocError);
+    EXPECT_THROW(loose.ChildNodes("x"), EXMLDocError);
+}
+
 TEST(XmlDocNode, ANodeKeepsItsDocumentAlive) {
     TempDir dir;
     std::shared_ptr<IXMLNode> child;
@@ -260,7 +274,11 @@ TEST(XmlDocBinding, RootIsBoundOnlyByItsTag) {
     ASSERT_TRUE(other);
     EXPECT_FALSE(std::dynamic_pointer_cast<TestRoot>(other));
 
+    auto plain = doc->DocumentElement();  // an earlier node object of the root stays in step
+    for (int i = 0; i < 40; ++i) plain->ChildNodes("c" + std::to_string(i));
     auto bound = doc->GetDocBinding("root", ClassOf<TestRoot>(), "");
+    bound->ChildNodes("late")->SetText("x");
+    EXPECT_EQ(plain->ChildNodes("late")->Text(), "x");
     EXPECT_TRUE(std::dynamic_pointer_cast<TestRoot>(bound));
     EXPECT_EQ(bound, doc->GetDocBinding("root", ClassOf<TestRoot>(), ""));
     auto unbound = LoadXMLDocument(dir.Write("b.xml", "<root/>"));
