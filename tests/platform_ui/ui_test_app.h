@@ -8,6 +8,8 @@ inline TApplication& TestApp()
     static int argc = 1;
     static char name[] = "test_platform_ui";
     static char* argv[] = {name, nullptr};
-    static TApplication app(argc, argv);
-    return app;
+    // Never destroyed: taking QApplication down among the exit-time destructors crashes in Qt's own
+    // globals, which are gone by then.
+    static TApplication* app = new TApplication(argc, argv);
+    return *app;
 }
