@@ -270,11 +270,6 @@ void TChartValueList::setValue(int index, double v)
         series_->setYValue(index, v);
 }
 
-const double* TChartValueList::data() const
-{
-    return isX_ ? series_->points_.XValues().data() : series_->points_.YValues().data();
-}
-
 void TChartValueList::setDateTime(bool on)
 {
     dateTime_ = on;

@@ -201,7 +201,6 @@ public:
     int Count() const;
     double Value(int index) const;
     void setValue(int index, double v);
-    const double* data() const;
     bool dateTime() const { return dateTime_; }
     void setDateTime(bool on);
 

@@ -1,8 +1,13 @@
 #include "platform/ui/ChartData.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -28,6 +33,24 @@ inline TMinMax Scan(const double* v, std::size_t n)
     return r;
 }
 
+// Value arrays: a whole chunk is aligned to 2 MiB and asks for huge pages, since filling a long
+// series is otherwise dominated by one page fault per 4 KiB.
+double* AllocValues(std::size_t count)
+{
+    const std::size_t bytes = count * sizeof(double);
+    void* p = nullptr;
+    if (count == TChartPoints::kChunk) {
+        p = std::aligned_alloc(bytes, bytes);
+#ifdef MADV_HUGEPAGE
+        if (p) madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    } else {
+        p = std::malloc(bytes);
+    }
+    if (!p) throw std::bad_alloc();
+    return static_cast<double*>(p);
+}
+
 inline TMinMax Combine(const TMinMax& a, const TMinMax& b)
 {
     TMinMax r = a;
@@ -37,32 +60,71 @@ inline TMinMax Combine(const TMinMax& a, const TMinMax& b)
 
 } // namespace
 
-std::size_t TChartPoints::Add(double x, double y)
+std::size_t TChartPoints::Insert(double x, double y)
 {
-    const std::size_t n = x_.size();
-    if (n == 0 || !(x < x_.back())) {
-        x_.push_back(x);
-        y_.push_back(y);
-        if (((n + 1) & (kBlock - 1)) == 0) AddBlocksUpTo(n + 1);
-        return n;
+    // A smaller X than the last one: insert after the equal ones so X stays ascending. Rare (the
+    // annotation marks), so the points after it move one by one.
+    const std::size_t at = UpperBoundX(x);
+    if (chunks_.back().size == chunks_.back().capacity) Grow();
+    ++chunks_.back().size;
+    const std::size_t n = count_++;
+    for (std::size_t i = n; i > at; --i) {
+        SetX(i, X(i - 1));
+        YRef(i) = Y(i - 1);
     }
-    // A smaller X than the last one: insert after the equal ones so X stays ascending.
-    const std::size_t at = std::size_t(std::upper_bound(x_.begin(), x_.end(), x) - x_.begin());
-    x_.insert(x_.begin() + std::ptrdiff_t(at), x);
-    y_.insert(y_.begin() + std::ptrdiff_t(at), y);
+    SetX(at, x);
+    YRef(at) = y;
     TruncatePyramid(at);
-    AddBlocksUpTo(x_.size());
+    AddBlocksUpTo(count_);
     return at;
+}
+
+void TChartPoints::Resize(Chunk& c, std::size_t capacity)
+{
+    double* x = AllocValues(capacity);
+    double* y = nullptr;
+    try {
+        y = AllocValues(capacity);
+    } catch (...) {
+        std::free(x);
+        throw;
+    }
+    if (c.size) {
+        std::memcpy(x, c.x, c.size * sizeof(double));
+        std::memcpy(y, c.y, c.size * sizeof(double));
+    }
+    std::free(c.x);
+    std::free(c.y);
+    c.x = x;
+    c.y = y;
+    c.capacity = capacity;
+}
+
+void TChartPoints::Grow()
+{
+    if (chunks_.empty() || chunks_.back().capacity == kChunk) {
+        // The first chunk starts small; later ones come whole.
+        chunks_.push_back({nullptr, nullptr, 0, 0});
+        try {
+            Resize(chunks_.back(), chunks_.size() == 1 ? 256 : kChunk);
+        } catch (...) {
+            chunks_.pop_back();
+            throw;
+        }
+        return;
+    }
+    Chunk& c = chunks_.back();
+    Resize(c, std::min(kChunk, 2 * c.capacity));
 }
 
 void TChartPoints::SetY(std::size_t i, double y)
 {
-    y_[i] = y;
+    YRef(i) = y;
     for (std::size_t k = 0; k < levels_.size(); ++k) {
         const std::size_t b = i >> (kBlockShift + k);
         if (b >= levels_[k].size()) break;
         if (k == 0)
-            levels_[0][b] = Scan(y_.data() + (b << kBlockShift), kBlock);
+            levels_[0][b] = ScanY(b << kBlockShift, (b + 1) << kBlockShift);
         else
             levels_[k][b] = Combine(levels_[k - 1][2 * b], levels_[k - 1][2 * b + 1]);
     }
@@ -71,15 +133,35 @@ void TChartPoints::SetY(std::size_t i, double y)
 void TChartPoints::Clear()
 {
     // Release the memory too: a cleared chart is usually refilled with another log.
-    std::vector<double>().swap(x_);
-    std::vector<double>().swap(y_);
-    levels_.clear();
+    for (Chunk& c : chunks_) {
+        std::free(c.x);
+        std::free(c.y);
+    }
+    std::vector<Chunk>().swap(chunks_);
+    std::vector<std::vector<TMinMax>>().swap(levels_);
+    count_ = 0;
 }
 
 void TChartPoints::Reserve(std::size_t n)
 {
-    x_.reserve(n);
-    y_.reserve(n);
+    if (count_ == 0 && n > 0) {
+        if (chunks_.empty()) chunks_.push_back({nullptr, nullptr, 0, 0});
+        std::size_t cap = 256;
+        while (cap < n && cap < kChunk) cap *= 2;
+        if (cap > chunks_.back().capacity) Resize(chunks_.back(), cap);
+    }
+}
+
+TMinMax TChartPoints::ScanY(std::size_t first, std::size_t last) const
+{
+    TMinMax r{kInf, -kInf};
+    while (first < last) {
+        const std::size_t chunk = first >> kChunkShift;
+        const std::size_t end = std::min(last, (chunk + 1) << kChunkShift);
+        Accumulate(r, Scan(chunks_[chunk].y + (first & (kChunk - 1)), end - first));
+        first = end;
+    }
+    return r;
 }
 
 void TChartPoints::AddBlocksUpTo(std::size_t count)
@@ -89,7 +171,7 @@ void TChartPoints::AddBlocksUpTo(std::size_t count)
     if (levels_.empty()) levels_.emplace_back();
     while (levels_[0].size() < blocks) {
         const std::size_t b = levels_[0].size();
-        levels_[0].push_back(Scan(y_.data() + (b << kBlockShift), kBlock));
+        levels_[0].push_back(ScanY(b << kBlockShift, (b + 1) << kBlockShift));
         // Carry complete pairs upwards.
         for (std::size_t k = 0; levels_[k].size() % 2 == 0; ++k) {
             if (k + 1 == levels_.size()) levels_.emplace_back();
@@ -111,11 +193,11 @@ void TChartPoints::TruncatePyramid(std::size_t index)
 
 TMinMax TChartPoints::MinMaxY(std::size_t first, std::size_t last) const
 {
-    if (last - first < 2 * kBlock) return Scan(y_.data() + first, last - first);
+    if (last - first < 2 * kBlock) return ScanY(first, last);
     std::size_t lo = (first + kBlock - 1) >> kBlockShift;
     std::size_t hi = last >> kBlockShift;
-    TMinMax r = Scan(y_.data() + first, (lo << kBlockShift) - first);
-    Accumulate(r, Scan(y_.data() + (hi << kBlockShift), last - (hi << kBlockShift)));
+    TMinMax r = ScanY(first, lo << kBlockShift);
+    Accumulate(r, ScanY(hi << kBlockShift, last));
     // Bottom-up walk over the complete blocks [lo, hi), as in a segment tree.
     for (std::size_t k = 0; lo < hi; ++k) {
         const std::vector<TMinMax>& level = levels_[k];
@@ -128,22 +210,38 @@ TMinMax TChartPoints::MinMaxY(std::size_t first, std::size_t last) const
 }
 
 template <bool Upper>
-std::size_t TChartPoints::Search(double x, std::size_t from) const
+std::size_t TChartPoints::Search(double x, std::size_t from, std::size_t to) const
 {
-    const std::size_t n = x_.size();
-    auto before = [&](std::size_t i) { return Upper ? !(x < x_[i]) : x_[i] < x; };
-    if (from >= n || !before(from)) return from;
-    // Gallop from `from`: consecutive searches of one reduction stay close together.
-    std::size_t lo = from;   // before(lo) holds
-    std::size_t step = 1;
-    std::size_t hi = from + step;
-    while (hi < n && before(hi)) {
-        lo = hi;
-        step *= 2;
-        hi = lo + step;
+    if (to > count_) to = count_;
+    auto before = [&](std::size_t i) { return Upper ? !(x < X(i)) : X(i) < x; };
+    if (from >= to || !before(from)) return from;
+    std::size_t lo = from, hi = to - 1;
+    if (before(hi)) return to;
+    // Now before(lo) and !before(hi): the answer lies in (lo, hi]. Guess it by interpolation (the X
+    // values are usually evenly spaced), then gallop from the guess and halve: a handful of probes
+    // close together instead of a binary search over the whole range.
+    std::size_t g = lo + 1;
+    const double xl = X(lo), xh = X(hi);
+    if (xh > xl) {
+        const double f = (x - xl) / (xh - xl) * double(hi - lo);
+        if (f > 1.0) g = f < double(hi - lo) ? lo + std::size_t(f) : hi;
     }
-    if (hi > n) hi = n;
-    // Now before(lo) and (hi == n or !before(hi)).
+    std::size_t step = 1;
+    if (before(g)) {
+        lo = g;
+        while (lo + step < hi && before(lo + step)) {
+            lo += step;
+            step *= 2;
+        }
+        hi = std::min(hi, lo + step);
+    } else {
+        hi = g;
+        while (hi - lo > step && !before(hi - step)) {
+            hi -= step;
+            step *= 2;
+        }
+        lo = std::max(lo, hi > step ? hi - step : 0);
+    }
     while (hi - lo > 1) {
         const std::size_t mid = lo + (hi - lo) / 2;
         if (before(mid))
@@ -154,19 +252,20 @@ std::size_t TChartPoints::Search(double x, std::size_t from) const
     return hi;
 }
 
-std::size_t TChartPoints::LowerBoundX(double x, std::size_t from) const
+std::size_t TChartPoints::LowerBoundX(double x, std::size_t from, std::size_t to) const
 {
-    return Search<false>(x, from);
+    return Search<false>(x, from, to);
 }
 
-std::size_t TChartPoints::UpperBoundX(double x, std::size_t from) const
+std::size_t TChartPoints::UpperBoundX(double x, std::size_t from, std::size_t to) const
 {
-    return Search<true>(x, from);
+    return Search<true>(x, from, to);
 }
 
 std::size_t TChartPoints::MemoryBytes() const
 {
-    std::size_t bytes = (x_.capacity() + y_.capacity()) * sizeof(double);
+    std::size_t bytes = chunks_.capacity() * sizeof(Chunk);
+    for (const Chunk& c : chunks_) bytes += 2 * c.capacity * sizeof(double);
     for (const auto& level : levels_) bytes += level.capacity() * sizeof(TMinMax);
     return bytes + levels_.capacity() * sizeof(std::vector<TMinMax>);
 }
@@ -178,9 +277,10 @@ void ReduceColumns(const TChartPoints& pts, double x0, double x1, int columns,
     if (columns <= 0 || !(x1 > x0)) return;
     out.reserve(std::size_t(columns));
     std::size_t first = pts.LowerBoundX(x0);
+    const std::size_t end = pts.UpperBoundX(x1, first);
     for (int c = 0; c < columns; ++c) {
-        const std::size_t last = c + 1 == columns ? pts.UpperBoundX(x1, first)
-                                                  : pts.LowerBoundX(ColumnEdge(x0, x1, columns, c + 1), first);
+        const std::size_t last = c + 1 == columns ? end
+                                                  : pts.LowerBoundX(ColumnEdge(x0, x1, columns, c + 1), first, end);
         TChartColumn col{first, last, 0.0, 0.0};
         if (last > first) {
             const TMinMax m = pts.MinMaxY(first, last);

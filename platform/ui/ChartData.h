@@ -2,6 +2,7 @@
 // Point storage of a chart series and the reduction of a visible X range to pixel columns.
 // Qt-free: the chart widget draws what these routines return.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 struct TMinMax {
@@ -12,45 +13,78 @@ struct TMinMax {
 // X and Y values with X ascending, and a min/max pyramid over Y: level k holds the min and max of
 // every complete block of (64 << k) points. Appending keeps it current in amortised O(1); the min/max
 // of any index range then costs two short scans plus two blocks per level.
+// The values live in chunks of 2 MiB per array (huge pages where the system offers them): a long series
+// grows without copying what it holds, without a page fault every 4 KiB, and keeps no spare capacity
+// beyond its last chunk. The first chunk starts small, so a short series stays small.
 class TChartPoints {
 public:
     static constexpr int kBlockShift = 6;   // 64 points per block of level 0
     static constexpr std::size_t kBlock = std::size_t(1) << kBlockShift;
+    static constexpr int kChunkShift = 18;
+    static constexpr std::size_t kChunk = std::size_t(1) << kChunkShift;
 
-    std::size_t Count() const { return x_.size(); }
-    double X(std::size_t i) const { return x_[i]; }
-    double Y(std::size_t i) const { return y_[i]; }
-    const std::vector<double>& XValues() const { return x_; }
-    const std::vector<double>& YValues() const { return y_; }
+    TChartPoints() = default;
+    ~TChartPoints() { Clear(); }
+    TChartPoints(const TChartPoints&) = delete;
+    TChartPoints& operator=(const TChartPoints&) = delete;
+
+    std::size_t Count() const { return count_; }
+    double X(std::size_t i) const { return chunks_[i >> kChunkShift].x[i & (kChunk - 1)]; }
+    double Y(std::size_t i) const { return chunks_[i >> kChunkShift].y[i & (kChunk - 1)]; }
 
     // Appends, or, when x is smaller than the last X, inserts after the last point whose X is not
     // greater, so X stays ascending. Returns the index of the new point.
-    std::size_t Add(double x, double y);
+    std::size_t Add(double x, double y)
+    {
+        const std::size_t n = count_;
+        if (n != 0 && x < X(n - 1)) return Insert(x, y);
+        if (chunks_.empty() || chunks_.back().size == chunks_.back().capacity) Grow();
+        Chunk& c = chunks_.back();
+        c.x[c.size] = x;
+        c.y[c.size] = y;
+        ++c.size;
+        count_ = n + 1;
+        if ((count_ & (kBlock - 1)) == 0) AddBlocksUpTo(count_);
+        return n;
+    }
     // Rewrites one X value in place; the caller keeps the order.
-    void SetX(std::size_t i, double x) { x_[i] = x; }
+    void SetX(std::size_t i, double x) { chunks_[i >> kChunkShift].x[i & (kChunk - 1)] = x; }
     // Rewrites one Y value and the pyramid blocks that hold it.
     void SetY(std::size_t i, double y);
     void Clear();
+    // Room for n points in the first chunk (a series that knows its size skips the small steps).
     void Reserve(std::size_t n);
 
-    // Min and max of Y over the indices [first, last); last > first. NaN values are skipped unless
-    // the range holds nothing else.
+    // Min and max of Y over the indices [first, last); last > first. NaN values are skipped; a range
+    // of NaN only gives min > max.
     TMinMax MinMaxY(std::size_t first, std::size_t last) const;
-    // First index at or after `from` whose X is not below x (Count() when none).
-    std::size_t LowerBoundX(double x, std::size_t from = 0) const;
-    // First index at or after `from` whose X is above x.
-    std::size_t UpperBoundX(double x, std::size_t from = 0) const;
+    // First index in [from, to) whose X is not below x (to when none; to is at most Count()).
+    std::size_t LowerBoundX(double x, std::size_t from = 0, std::size_t to = SIZE_MAX) const;
+    // First index in [from, to) whose X is above x.
+    std::size_t UpperBoundX(double x, std::size_t from = 0, std::size_t to = SIZE_MAX) const;
 
     // Bytes held by the values and the pyramid (allocated capacity).
     std::size_t MemoryBytes() const;
     std::size_t PyramidLevels() const { return levels_.size(); }
 
 private:
+    struct Chunk {
+        double* x;
+        double* y;
+        std::size_t size;
+        std::size_t capacity;
+    };
+    std::size_t Insert(double x, double y);
+    void Grow();                              // room for at least one more point
+    void Resize(Chunk& c, std::size_t capacity);
+    double& YRef(std::size_t i) { return chunks_[i >> kChunkShift].y[i & (kChunk - 1)]; }
+    TMinMax ScanY(std::size_t first, std::size_t last) const;
     void AddBlocksUpTo(std::size_t count);   // completes the pyramid for the first `count` points
     void TruncatePyramid(std::size_t index); // drops every block that holds index or later ones
-    template <bool Upper> std::size_t Search(double x, std::size_t from) const;
+    template <bool Upper> std::size_t Search(double x, std::size_t from, std::size_t to) const;
 
-    std::vector<double> x_, y_;
+    std::vector<Chunk> chunks_;   // all but the last are full
+    std::size_t count_ = 0;
     std::vector<std::vector<TMinMax>> levels_;
 };
 

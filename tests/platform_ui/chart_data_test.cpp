@@ -66,8 +66,8 @@ TEST(ChartReduce, ColumnsMatchBruteForceAtEveryZoom)
     };
     const Case cases[] = {
         {"whole range, many per column", 200000, 0.0, 1.0, 97},
-        {"whole range, wide", 200000, 0.0, 1.0, 1200},
-        {"middle page", 200000, 0.37, 0.52, 300},
+        {"whole range, wide", 600000, 0.0, 1.0, 1200},
+        {"page over a chunk edge", 600000, 0.37, 0.52, 300},
         {"few per column", 200000, 0.5, 0.5006, 200},
         {"fewer points than columns", 200000, 0.1, 0.1002, 400},
         {"range beyond the data", 5000, -0.3, 1.4, 150},
@@ -135,14 +135,16 @@ TEST(ChartReduce, InsertsAndRewritesKeepThePyramidRight)
         ys.insert(ys.begin() + (it - xs.begin()), y);
         xs.insert(it, x);
     };
-    for (int i = 0; i < 5000; ++i) add(i * 2.0, u(rng));
+    for (int i = 0; i < 270000; ++i) add(i * 2.0, u(rng));   // over a chunk edge
     add(1001.0, 1e6);     // into the middle, above everything
     add(-3.0, -1e6);      // before the first
     add(2000.0, 7.0);     // equal to an existing X: goes after it
     for (int i = 0; i < 300; ++i) add(i * 2.0 + 10000.0, u(rng));
-    ASSERT_TRUE(std::is_sorted(pts.XValues().begin(), pts.XValues().end()));
-    ASSERT_EQ(pts.XValues(), xs);
-    ASSERT_EQ(pts.YValues(), ys);
+    ASSERT_EQ(pts.Count(), xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        ASSERT_EQ(pts.X(i), xs[i]) << i;
+        ASSERT_EQ(pts.Y(i), ys[i]) << i;
+    }
     ExpectSameColumns(pts, xs, ys, xs.front(), xs.back(), 333, "after inserts");
 
     for (std::size_t i : {std::size_t(0), std::size_t(64), std::size_t(2049), pts.Count() - 1}) {
