@@ -99,9 +99,13 @@ void OnStructuredError(void* ctx, xmlErrorPtr err) {
 #endif
     ParseState* s = StateOf(ctx);
     if (!s || !err || err->level < XML_ERR_ERROR || !s->firstError.empty()) return;
-    std::string msg = err->message ? err->message : "parse error";
-    while (!msg.empty() && IsBlank(msg.back())) msg.pop_back();
-    s->firstError = "line " + std::to_string(err->line) + ": " + msg;
+    try {  // nothing may unwind through the C parser
+        std::string msg = err->message ? err->message : "parse error";
+        while (!msg.empty() && IsBlank(msg.back())) msg.pop_back();
+        s->firstError = "line " + std::to_string(err->line) + ": " + msg;
+    } catch (...) {
+        s->firstError = "parse error";
+    }
 }
 
 // Errors that libxml2 raises without a parser context (character conversion, I/O) would go to the
