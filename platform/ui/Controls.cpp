@@ -858,13 +858,34 @@ void TRadioButton::uncheckSiblings()
 // ---------------------------------------------------------------------------------------------
 // TRadioGroup
 
-TRadioGroup::TRadioGroup(TWinControl* parent) : TWinControl(parent, new QGroupBox)
+namespace {
+// The buttons' places depend on the caption's font height.
+class GroupWidget : public QGroupBox {
+public:
+    std::function<void()> onFontChange;
+
+protected:
+    void changeEvent(QEvent* e) override
+    {
+        QGroupBox::changeEvent(e);
+        if (e->type() == QEvent::FontChange && onFontChange)
+            onFontChange();
+    }
+};
+}  // namespace
+
+TRadioGroup::TRadioGroup(TWinControl* parent) : TWinControl(parent, new GroupWidget)
 {
     widget()->resize(185, 105);
     items_.OnChange = [this] { rebuild(); };
+    static_cast<GroupWidget*>(widget())->onFontChange = [this] { arrange(); };
 }
 
-TRadioGroup::~TRadioGroup() { items_.OnChange = nullptr; }
+TRadioGroup::~TRadioGroup()
+{
+    items_.OnChange = nullptr;
+    static_cast<GroupWidget*>(widget())->onFontChange = nullptr;
+}
 
 std::string TRadioGroup::caption() const { return fromQ(static_cast<QGroupBox*>(widget())->title()); }
 void TRadioGroup::setCaption(const std::string& s) { static_cast<QGroupBox*>(widget())->setTitle(toQ(s)); }
