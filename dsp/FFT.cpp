@@ -61,6 +61,17 @@ FFT_INLINE V vgather(const double* p, int stride)
         return V{p[0], p[stride], p[2 * stride], p[3 * stride]};
 }
 
+// p[0], p[2], p[4], ...
+template <class V>
+FFT_INLINE V vevens(const double* p)
+{
+    const V a = vload<V>(p), b = vload<V>(p + kLanes<V>);
+    if constexpr (kLanes<V> == 2)
+        return __builtin_shuffle(a, b, v2i{0, 2});
+    else
+        return __builtin_shuffle(a, b, v4i{0, 2, 4, 6});
+}
+
 template <class V>
 FFT_INLINE V vramp(int k)
 {
@@ -332,11 +343,25 @@ FFT_INLINE void passTwo(const double* inRe, const double* inIm, double* outRe, d
                         const double* twRe, const double* twIm, int c, int n, int N)
 {
     const int h = n / 2;
-    // Twiddles depend on j only: fetch them once and sweep every group with them.
+    // Twiddles depend on j only: fetch them once and sweep every group with them. The last pass of
+    // an even stage count (h = 1) has one group and reads them almost contiguously.
     for (int j = 0; j < c; j += kLanes<V>) {
-        const V w1r = vgather<V>(twRe + j * n, n), w1i = vgather<V>(twIm + j * n, n);
-        const V war = vgather<V>(twRe + j * h, h), wai = vgather<V>(twIm + j * h, h);
-        const V wbr = vgather<V>(twRe + (c + j) * h, h), wbi = vgather<V>(twIm + (c + j) * h, h);
+        V w1r, w1i, war, wai, wbr, wbi;
+        if (h == 1) {
+            w1r = vevens<V>(twRe + 2 * j);
+            w1i = vevens<V>(twIm + 2 * j);
+            war = vload<V>(twRe + j);
+            wai = vload<V>(twIm + j);
+            wbr = vload<V>(twRe + c + j);
+            wbi = vload<V>(twIm + c + j);
+        } else {
+            w1r = vgather<V>(twRe + j * n, n);
+            w1i = vgather<V>(twIm + j * n, n);
+            war = vgather<V>(twRe + j * h, h);
+            wai = vgather<V>(twIm + j * h, h);
+            wbr = vgather<V>(twRe + (c + j) * h, h);
+            wbi = vgather<V>(twIm + (c + j) * h, h);
+        }
         for (int d = 0; d < N; d += 4 * c) {
             const int i0 = d + j, i1 = i0 + c, i2 = i1 + c, i3 = i2 + c;
             const V x0r = vload<V>(inRe + i0), x0i = vload<V>(inIm + i0);
