@@ -6,6 +6,7 @@
 
 #include <locale.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -126,15 +127,20 @@ double parseNumberSlow(const char* s, const char* end, const char*& stop) {
     return v;
 }
 
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline double withSign(double v, bool neg) {
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(v) | (static_cast<uint64_t>(neg) << 63));
+}
+
 // A number as strtod reads it with "." as the decimal separator, whatever the locale. The usual
 // "-123.456" forms are converted here exactly (at most 2^53 as digits, divided by an exact power
 // of ten, rounds once like strtod); everything else goes to the C library. stop: where the number ended.
 inline double parseNumber(const char* s, const char* end, const char*& stop) {
-    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* q = s;
-    const bool neg = q < end && *q == '-';
-    if (neg) ++q;
+    // Signs of samples are random: keep them out of the branches.
+    const bool neg = s < end && *s == '-';
+    const char* q = s + neg;
     uint64_t mant = 0;
     int digits = 0;
     const char* d0 = q;
@@ -157,8 +163,7 @@ inline double parseNumber(const char* s, const char* end, const char*& stop) {
     if (digits == 0 || digits > 15 || (q < end && (*q == 'e' || *q == 'E' || *q == 'x' || *q == 'X')))
         return parseNumberSlow(s, end, stop);
     stop = q;
-    const double v = static_cast<double>(mant) / kPow10[frac];
-    return neg ? -v : v;
+    return withSign(static_cast<double>(mant) / kPow10[frac], neg);
 }
 
 // The display channel named by a channel column from its third character on: optional blanks and
