@@ -479,7 +479,10 @@ FFT_KERNELS(Avx2, v4d)
 
 bool haveAvx2()
 {
-    static const bool yes = __builtin_cpu_supports("avx2");
+    static const bool yes = [] {
+        __builtin_cpu_init();   // may run before the library's own start-up code
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return yes;
 }
 #define FFT_DISPATCH(NAME, ...)                  \
@@ -532,6 +535,8 @@ int IsValidFFTSize(int N)
 
 void FillTwiddleArray(double* twRe, double* twIm, int N, TTransFormType type)
 {
+    if (!isPowerOfTwoInRange(N))
+        return;   // no table of that length; FFT never asks for one
     const double sigma = (type == FORWARD) ? -1.0 : 1.0;
     const int n8 = N / 8;
     const int n4 = N / 4;
@@ -551,12 +556,15 @@ void FillTwiddleArray(double* twRe, double* twIm, int N, TTransFormType type)
 
 void Transform(double* re, double* im, double* scratchRe, double* scratchIm, double* twRe, double* twIm, int N)
 {
+    if (!isPowerOfTwoInRange(N))
+        return;
     runStagesBest(re, im, scratchRe, scratchIm, twRe, twIm, N, log2Of(N));
 }
 
 void ReArrangeInput(double* srcRe, double* srcIm, double* dstRe, double* dstIm, int* table, int N)
 {
-    if (N < 1)
+    // Only a power of two gets a complete table; for other lengths its tail would index at random.
+    if (N < 1 || (N & (N - 1)) != 0)
         return;
     buildBitReversal(table, N);
     for (int i = 0; i < N; ++i) {
@@ -630,10 +638,9 @@ void DFT(double* re, double* im, int N, int type)
         sumRe[k] = accRe;
         sumIm[k] = accIm;
     }
-    const double s = (type == 0) ? 1.0 / N : 1.0;
     for (int k = 0; k < N; ++k) {
-        re[k] = sumRe[k] * s;
-        im[k] = sumIm[k] * s;
+        re[k] = (type == 0) ? sumRe[k] / N : sumRe[k];
+        im[k] = (type == 0) ? sumIm[k] / N : sumIm[k];
     }
 }
 

@@ -172,6 +172,23 @@ TEST(FFT, ReArrangeInputBuildsTheBitReversalTable)
     }
 }
 
+TEST(FFT, BuildingBlocksLeaveLengthsWithoutATableAlone)
+{
+    // lengths that are no power of two (and, for the twiddles and stages, none from 8 up) are
+    // refused without a write, instead of indexing outside the caller's arrays
+    for (int N : {0, -8, 4, 6, 12}) {
+        std::vector<double> a(16, 7.0), b(16, 7.0), c(16, 7.0), d(16, 7.0);
+        std::vector<int> t(16, -1);
+        FillTwiddleArray(a.data(), b.data(), N, FORWARD);
+        Transform(a.data(), b.data(), c.data(), d.data(), a.data(), b.data(), N);
+        if (N != 4)
+            ReArrangeInput(a.data(), b.data(), c.data(), d.data(), t.data(), N);
+        for (const auto* v : {&a, &b, &c, &d})
+            EXPECT_EQ(*v, std::vector<double>(16, 7.0)) << "N=" << N;
+        EXPECT_EQ(t, std::vector<int>(16, -1)) << "N=" << N;
+    }
+}
+
 // ---- transforms ----
 
 TEST(FFT, ConstantAndImpulse)
