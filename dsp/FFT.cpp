@@ -779,6 +779,8 @@ void WindowData(double* data, int N, TWindowType kind, double flatFraction, doub
 {
     if (kind == wtNone)
         return;
+    if (N < 0)
+        N = 0;   // a negative length is an empty one
     const bool noFlat = (kind == wtKaiser || kind == wtFlatTop);
     if (noFlat)
         flatFraction = 0.0;

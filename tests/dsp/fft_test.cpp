@@ -350,6 +350,16 @@ TEST(WindowData, NoWindowLeavesTheDataAlone)
     }
 }
 
+TEST(WindowData, NegativeLengthIsEmpty)
+{
+    std::vector<double> d(4, 3.0);
+    for (int N : {-1, -2, -5, -1000}) {
+        EXPECT_NO_THROW(WindowData(d.data(), N, wtHann, 0.5, 1.0, true));
+        EXPECT_THROW(WindowData(d.data(), N, wtInvalid, 0.5, 1.0, true), std::invalid_argument);
+    }
+    EXPECT_EQ(d, std::vector<double>(4, 3.0));
+}
+
 TEST(WindowData, InvalidKindsThrowWithTheirText)
 {
     for (int kind : {0, 15, 16, 100, -1}) {
