@@ -553,3 +553,30 @@ TEST_F(CsvReaderTest, DemoLogLoads) {
     EXPECT_EQ(n, 2u * 60 * 250);
     EXPECT_TRUE(shown_.empty());
 }
+
+// Positions past 2 GiB: a sparse file whose hole reads as NUL bytes, pieces of one long line.
+TEST_F(CsvReaderTest, PositionsBeyondTwoGigabytes) {
+    const std::string path = write("Time,CH1\r\n" + kRow0 + ",1\r\n");
+    const uintmax_t holeEnd = (uintmax_t(1) << 31) + 4096;
+    std::error_code ec;
+    fs::resize_file(path, holeEnd, ec);
+    if (ec) GTEST_SKIP() << "no room for a sparse file: " << ec.message();
+    {
+        std::ofstream(path, std::ios::binary | std::ios::app) << "\r\n" << kRow1 << ",5\r\n";
+    }
+    const int64_t size = static_cast<int64_t>(fs::file_size(path));
+    ASSERT_TRUE(csvOpen(path));
+    Header h;
+    ASSERT_TRUE(csvChGet(h.map, &h.count, &h.interval, &h.model2));
+    double v[8] = {};
+    TDateTime first;
+    ASSERT_TRUE(csvDataGetFirst(v, &first));
+    int64_t rows = 1;
+    while (csvDataGet(v)) ++rows;
+    EXPECT_EQ(v[0], 5);
+    EXPECT_EQ(csvFtell(), size);
+    EXPECT_GT(csvFtell(), int64_t(1) << 31);
+    // The hole after the first row: its NUL bytes in whole pieces, the last one ended by the CR LF.
+    const int64_t hole = static_cast<int64_t>(holeEnd) - static_cast<int64_t>(10 + kRow0.size() + 4);
+    EXPECT_EQ(rows, 1 + (hole + 1022) / 1023 + 1);
+}
