@@ -76,8 +76,13 @@ struct FftwForward {
 void BM_FFT_Forward(benchmark::State& state)
 {
     const int N = static_cast<int>(state.range(0));
-    std::vector<double> re = randomValues(N, 1), im = randomValues(N, 2);
+    const std::vector<double> re0 = randomValues(N, 1), im0 = randomValues(N, 2);
+    std::vector<double> re(N), im(N);
+    // The transform works in place and scales by 1/N, so every call starts from a fresh copy of the
+    // input (repeated transforms would sink into denormals and zeros); the copy is counted in.
     auto call = [&] {
+        std::copy(re0.begin(), re0.end(), re.begin());
+        std::copy(im0.begin(), im0.end(), im.begin());
         FFT(re.data(), im.data(), N, FORWARD);
         benchmark::DoNotOptimize(re.data());
         benchmark::DoNotOptimize(im.data());
