@@ -235,6 +235,52 @@ TEST(FFT, MatchesTheDirectTransformOnRandomInput)
     }
 }
 
+// The stages as plain radix-2 ping-pong passes, one butterfly at a time.
+void plainTransform(std::vector<double>& re, std::vector<double>& im, TTransFormType type)
+{
+    const int N = static_cast<int>(re.size());
+    std::vector<double> twRe(N / 2), twIm(N / 2), inRe(N), inIm(N), outRe(N), outIm(N);
+    std::vector<int> table(N);
+    FillTwiddleArray(twRe.data(), twIm.data(), N, type);
+    ReArrangeInput(re.data(), im.data(), inRe.data(), inIm.data(), table.data(), N);
+    for (int c = 1, count = N; count > 1; c *= 2, count /= 2) {
+        const int n = count / 2;
+        for (int d = 0; d < N; d += 2 * c) {
+            for (int j = 0; j < c; ++j) {
+                const double a = twRe[j * n], b = twIm[j * n];
+                const double p = inRe[d + c + j], q = inIm[d + c + j];
+                const double tr = a * p - b * q, ti = a * q + b * p;
+                outRe[d + j] = inRe[d + j] + tr;
+                outIm[d + j] = inIm[d + j] + ti;
+                outRe[d + c + j] = inRe[d + j] - tr;
+                outIm[d + c + j] = inIm[d + j] - ti;
+            }
+        }
+        std::swap(inRe, outRe);
+        std::swap(inIm, outIm);
+    }
+    const double s = type == FORWARD ? 1.0 / N : 1.0;
+    for (int i = 0; i < N; ++i) {
+        re[i] = inRe[i] * s;
+        im[i] = inIm[i] * s;
+    }
+}
+
+TEST(FFT, SameResultsAsPlainRadix2Stages)
+{
+    // The stages are taken two per pass, but every butterfly is the same: equal to the last bit.
+    for (int N : powersOfTwo(8, 65536)) {
+        for (TTransFormType type : {FORWARD, INVERSE}) {
+            std::vector<double> re = randomValues(N, 30 + N), im = randomValues(N, 40 + N);
+            std::vector<double> pre = re, pim = im;
+            FFT(re.data(), im.data(), N, type);
+            plainTransform(pre, pim, type);
+            ASSERT_EQ(re, pre) << "N=" << N << " type=" << type;
+            ASSERT_EQ(im, pim) << "N=" << N << " type=" << type;
+        }
+    }
+}
+
 TEST(FFT, ForwardThenInverseReturnsTheInput)
 {
     for (int N : powersOfTwo(8, 1048576)) {
