@@ -1108,10 +1108,16 @@ public:
         setLineWidth(1);
     }
     QString caption;
+    QColor background = toQColor(clBtnFace);
 
 protected:
+    // Opaque like the form library's panel: whatever lies below it stays hidden.
     void paintEvent(QPaintEvent* e) override
     {
+        {
+            QPainter p(this);
+            p.fillRect(rect(), background);
+        }
         QFrame::paintEvent(e);
         if (caption.isEmpty())
             return;
@@ -1122,6 +1128,13 @@ protected:
 }  // namespace
 
 TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new PanelWidget) { widget()->resize(185, 41); }
+
+void TPanel::setColor(TColor c)
+{
+    TWinControl::setColor(c);
+    static_cast<PanelWidget*>(widget())->background = toQColor(c);
+    widget()->update();
+}
 
 void TPanel::setCaption(const std::string& s)
 {

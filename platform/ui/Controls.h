@@ -401,6 +401,8 @@ public:
     explicit TPanel(TWinControl* parent);
     std::string caption() const { return caption_; }
     void setCaption(const std::string& s);
+    // The panel paints its own background in this colour (clBtnFace unless set).
+    void setColor(TColor c) override;
 
 private:
     std::string caption_;

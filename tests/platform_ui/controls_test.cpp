@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -504,6 +505,40 @@ TEST(Controls, ListsProgressBarAndOwnership)
     panel->setEnabled(false);
     auto* box = new TCheckBox(panel);
     EXPECT_TRUE(box->enabled());  // its own flag, whatever the panel's
+}
+
+TEST(Controls, PanelPaintsItsOwnBackgroundOverWhatLiesBelow)
+{
+    TestApp();
+    struct Case {
+        const char* what;
+        bool setColour;
+        TColor colour;
+        TColor seen;
+    };
+    const Case cases[] = {
+        {"default colour", false, 0, ColorToRGB(clBtnFace)},
+        {"button face set", true, clBtnFace, ColorToRGB(clBtnFace)},
+        {"own colour", true, clMoneyGreen, clMoneyGreen},
+    };
+    for (const auto& c : cases) {
+        TForm form;
+        form.setClientSize(200, 100);
+        form.setColor(clRed);  // the panel takes none of its parent's colour
+        auto* below = new TLabel(&form);
+        below->setBounds(0, 0, 200, 100);
+        below->setColor(clSkyBlue);
+        auto* panel = new TPanel(&form);
+        panel->setBounds(20, 20, 100, 50);
+        if (c.setColour)
+            panel->setColor(c.colour);
+        form.Show();
+        const QImage shot = form.clientWidget()->grab().toImage();
+        const QColor inside = shot.pixelColor(70, 45);
+        EXPECT_EQ(RGB(inside.red(), inside.green(), inside.blue()), c.seen) << c.what;
+        const QColor outside = shot.pixelColor(150, 80);
+        EXPECT_EQ(RGB(outside.red(), outside.green(), outside.blue()), clSkyBlue) << c.what;
+    }
 }
 
 TEST(Dialogs, OpenDialogAndFolderBrowserResponders)
