@@ -175,9 +175,6 @@ void TMainForm::createControls()
     C_ChL = check(P_Zorv2_CH, 140, 9, 50, 17, "ChL");
 
     P_Zorv1_CH = place<TPanel>(this, 272, 27, 225, 52);
-    // Panels are opaque: the model-1 panel hides the model-2 panel below it.
-    P_Zorv1_CH->setColor(ColorToRGB(clBtnFace));
-    P_Zorv2_CH->setColor(ColorToRGB(clBtnFace));
     TCheckBox** boxes[8] = {&C_CH1, &C_CH2, &C_CH3, &C_CH4, &C_CH5, &C_CH6, &C_CH7, &C_CH8};
     const int boxLeft[4] = {2, 60, 119, 178};
     for (int i = 0; i < 8; ++i)

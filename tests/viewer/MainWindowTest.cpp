@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTimer>
+#include <QWidget>
 
 #include "conversion/DataConvertForm.h"
 #include "measurement/SettingFile.h"
@@ -476,6 +478,23 @@ TEST_F(MainWindowTest, ProgramEntryCreatesTheFourWindowsAndRunsUntilTheMainWindo
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(windowsSeen);
     EXPECT_TRUE(FileExists(settingsPath()));
+}
+
+TEST_F(MainWindowTest, TheModelOnePanelHidesTheModelTwoBoxesBelowIt)
+{
+    TMainForm& f = create();
+    f.setWindowState(wsNormal);
+    f.setClientSize(1300, 845);
+    // What the window shows over the model-1 panel is that panel alone, none of the boxes below it.
+    const TPanel* panel = f.P_Zorv1_CH;
+    const QImage window =
+        f.clientWidget()->grab(QRect(panel->left(), panel->top(), panel->width(), panel->height())).toImage();
+    const QImage alone = panel->widget()->grab().toImage();
+    ASSERT_EQ(window.size(), alone.size());
+    int differing = 0;
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x) differing += window.pixel(x, y) != alone.pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 // Pictures of the window at its designed size, beside the test program, to look at.
