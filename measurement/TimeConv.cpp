@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,7 +108,8 @@ int getBattLevel(double v)
 {
     if (v >= 4.185)
         return 100;
-    if (v <= 2.9)
+    // NaN passes both tests and would make the level an undefined conversion: no reading is empty.
+    if (v <= 2.9 || std::isnan(v))
         return 0;
     const double m1 = (3.6 - 4.185) / 65;
     const double m2 = (2.9 - 3.6) / (70 - 65);

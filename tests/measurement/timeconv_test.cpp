@@ -1,6 +1,7 @@
 #include "measurement/TimeConv.h"
 
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -152,6 +153,7 @@ TEST(GetBattLevel, TableOfVoltages)
     const Case cases[] = {
         {4.2, 100}, {4.185, 100}, {4.184, 99}, {4.1, 86}, {4.0, 70}, {3.9, 54}, {3.8, 38}, {3.7, 23},
         {3.61, 8}, {3.6, 7}, {3.5, 6}, {3.3, 4}, {3.0, 1}, {2.95, 0}, {2.9, 0}, {0.0, 0}, {-1.0, 0}, {12.0, 100},
+        {std::nan(""), 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(getBattLevel(c.v), c.percent) << c.v;
