@@ -92,6 +92,91 @@ inline double MapX(double x, double x0, double x1, const QRect& plot)
     return plot.left() + (x - x0) / (x1 - x0) * plot.width();
 }
 
+// Clips the segment to x in [0, w) and y in [-0.5, h - 0.5) (Liang-Barsky); false when nothing is left.
+bool ClipSegment(double& ax, double& ay, double& bx, double& by, int w, int h)
+{
+    const double dx = bx - ax, dy = by - ay;
+    double t0 = 0.0, t1 = 1.0;
+    auto edge = [&](double pdir, double q) {
+        if (pdir == 0.0) return q >= 0.0;
+        const double r = q / pdir;
+        if (pdir < 0.0) {
+            if (r > t1) return false;
+            if (r > t0) t0 = r;
+        } else {
+            if (r < t0) return false;
+            if (r < t1) t1 = r;
+        }
+        return true;
+    };
+    const double xHi = w - 1e-6, yLo = -0.5, yHi = h - 0.5 - 1e-6;
+    if (!edge(-dx, ax) || !edge(dx, xHi - ax) || !edge(-dy, ay - yLo) || !edge(dy, yHi - ay)) return false;
+    const double nax = ax + t0 * dx, nay = ay + t0 * dy;
+    bx = ax + t1 * dx;
+    by = ay + t1 * dy;
+    ax = nax;
+    ay = nay;
+    return true;
+}
+
+// A 1-pixel polyline without antialiasing into a premultiplied ARGB image: vertex x in pixels from the
+// left edge, y through mapY in pixels from the top.
+template <typename MapFn>
+void RasterPolyline(QImage& img, const std::vector<TChartVertex>& v, MapFn mapY, QRgb color)
+{
+    const int w = img.width(), h = img.height();
+    QRgb* bits = reinterpret_cast<QRgb*>(img.bits());
+    const qsizetype stride = img.bytesPerLine() / qsizetype(sizeof(QRgb));
+    auto plot = [&](int x, int y) {
+        if (x >= 0 && x < w && y >= 0 && y < h) bits[y * stride + x] = color;
+    };
+    const double yLo = -0.5, yHi = h - 0.5;
+    auto inside = [&](double x, double y) { return x >= 0 && x < w && y >= yLo && y < yHi; };
+    auto segment = [&](double ax, double ay, double bx, double by) {
+        if (!(inside(ax, ay) && inside(bx, by)) && !ClipSegment(ax, ay, bx, by, w, h)) return;
+        int x0 = int(std::floor(ax)), y0 = int(std::floor(ay + 0.5));
+        const int x1 = int(std::floor(bx)), y1 = int(std::floor(by + 0.5));
+        if (x0 == x1) {
+            const int lo = std::max(0, std::min(y0, y1)), hi = std::min(h - 1, std::max(y0, y1));
+            if (x0 >= 0 && x0 < w)
+                for (QRgb* q = bits + lo * stride + x0; lo <= hi && q <= bits + hi * stride + x0; q += stride) *q = color;
+            return;
+        }
+        const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+        const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            plot(x0, y0);
+            if (x0 == x1 && y0 == y1) break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+    };
+    // Vertices with one x (a reduced column: first, min, max, last) make one vertical run, the same
+    // pixels as their segments; then the segment to the next column.
+    const std::size_t n = v.size();
+    for (std::size_t i = 0; i < n;) {
+        const double x = v[i].x;
+        double lo = mapY(v[i].y), hi = lo, yLast = lo;
+        std::size_t j = i + 1;
+        for (; j < n && v[j].x == x; ++j) {
+            yLast = mapY(v[j].y);
+            lo = std::min(lo, yLast);
+            hi = std::max(hi, yLast);
+        }
+        segment(x, lo, x, hi);
+        if (j < n) segment(x, yLast, v[j].x, mapY(v[j].y));
+        i = j;
+    }
+}
+
 const TColor kSeriesPalette[] = {clRed,  clGreen, clYellow, clBlue,   clWhite, clGray,   clFuchsia, clTeal,
                                  clNavy, clMaroon, clLime,  clOlive, clPurple, clSilver, clAqua,    clBlack};
 
@@ -402,23 +487,36 @@ void TLineSeries::setLineWidth(int w)
     changed();
 }
 
+TLineSeries::~TLineSeries() = default;
+
 void TLineSeries::Draw(QPainter& p, const QRect& plot, const QRect&, double x0, double x1, double y0, double y1)
 {
-    if (points_.Count() == 0 || plot.width() <= 0 || !(x1 > x0)) return;
+    if (points_.Count() == 0 || plot.width() <= 0 || plot.height() <= 0 || !(x1 > x0)) return;
     ReducePolyline(points_, x0, x1, plot.width(), kMaxPointsPerRawColumn, columns_, vertices_);
     if (vertices_.empty()) return;
-    QPolygonF line;
-    line.reserve(qsizetype(vertices_.size()));
-    for (const TChartVertex& v : vertices_) line.append(QPointF(plot.left() + v.x, MapY(v.y, y0, y1, plot)));
-    p.setClipRect(plot);
-    QPen pen(ToQColor(color_));
-    pen.setWidth(std::max(1, lineWidth_));
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    if (line.size() == 1)
-        p.drawPoint(line.front());
-    else
-        p.drawPolyline(line);
+    if (lineWidth_ <= 1) {
+        // Thousands of short vertical runs: our own rasteriser into a strip costs a fraction of the
+        // painter's stroker.
+        if (!strip_ || strip_->size() != plot.size())
+            strip_ = std::make_unique<QImage>(plot.size(), QImage::Format_ARGB32_Premultiplied);
+        strip_->fill(Qt::transparent);
+        RasterPolyline(*strip_, vertices_, [&](double y) { return MapY(y, y0, y1, plot) - plot.top(); },
+                       ToQColor(color_).rgba());
+        p.drawImage(plot.topLeft(), *strip_);
+    } else {
+        p.setClipRect(plot);
+        QPolygonF line;
+        line.reserve(qsizetype(vertices_.size()));
+        for (const TChartVertex& v : vertices_) line.append(QPointF(plot.left() + v.x, MapY(v.y, y0, y1, plot)));
+        QPen pen(ToQColor(color_));
+        pen.setWidth(lineWidth_);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        if (line.size() == 1)
+            p.drawPoint(line.front());
+        else
+            p.drawPolyline(line);
+    }
     p.setClipping(false);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/ChartData.h"
 #include "platform/ui/Controls.h"
 
+class QImage;
 class QPainter;
 class QRect;
 class TChart;
@@ -277,6 +278,7 @@ class TLineSeries : public TChartSeries {
 public:
     // The chart takes the series into its list and owns it.
     explicit TLineSeries(TChart* parentChart);
+    ~TLineSeries() override;
     int lineWidth() const { return lineWidth_; }
     void setLineWidth(int w);
 
@@ -288,6 +290,7 @@ private:
     int lineWidth_ = 1;
     std::vector<TChartColumn> columns_;
     std::vector<TChartVertex> vertices_;
+    std::unique_ptr<QImage> strip_;   // the line drawn by our own rasteriser
 };
 
 enum class TPointerStyle { Rectangle, Circle, Triangle };

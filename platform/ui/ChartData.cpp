@@ -262,6 +262,19 @@ std::size_t TChartPoints::UpperBoundX(double x, std::size_t from, std::size_t to
     return Search<true>(x, from, to);
 }
 
+void TChartPoints::Prefetch(std::size_t i) const
+{
+    if (i >= count_) return;
+    const Chunk& c = chunks_[i >> kChunkShift];
+    __builtin_prefetch(c.x + (i & (kChunk - 1)));
+    __builtin_prefetch(c.y + (i & (kChunk - 1)));
+    // The low levels: the higher ones are few and stay in the cache.
+    for (std::size_t k = 0; k < levels_.size() && k < 8; ++k) {
+        const std::size_t b = i >> (kBlockShift + k);
+        if (b < levels_[k].size()) __builtin_prefetch(levels_[k].data() + b);
+    }
+}
+
 std::size_t TChartPoints::MemoryBytes() const
 {
     std::size_t bytes = chunks_.capacity() * sizeof(Chunk);
@@ -278,7 +291,17 @@ void ReduceColumns(const TChartPoints& pts, double x0, double x1, int columns,
     out.reserve(std::size_t(columns));
     std::size_t first = pts.LowerBoundX(x0);
     const std::size_t end = pts.UpperBoundX(x1, first);
+    // The column edges lie far apart in memory; fetching a few columns ahead, at the indices that
+    // evenly spaced X values would give, hides most of the waiting.
+    constexpr int kAhead = 6;
+    const std::size_t base = first;
+    const double perColumn = double(end - first) / columns;
+    auto prefetch = [&](int c) {
+        if (perColumn > 16 && c < columns) pts.Prefetch(base + std::size_t(perColumn * c));
+    };
+    for (int c = 1; c <= kAhead; ++c) prefetch(c);
     for (int c = 0; c < columns; ++c) {
+        prefetch(c + kAhead + 1);
         const std::size_t last = c + 1 == columns ? end
                                                   : pts.LowerBoundX(ColumnEdge(x0, x1, columns, c + 1), first, end);
         TChartColumn col{first, last, 0.0, 0.0};

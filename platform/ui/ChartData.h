@@ -11,14 +11,14 @@ struct TMinMax {
 };
 
 // X and Y values with X ascending, and a min/max pyramid over Y: level k holds the min and max of
-// every complete block of (64 << k) points. Appending keeps it current in amortised O(1); the min/max
+// every complete block of (16 << k) points. Appending keeps it current in amortised O(1); the min/max
 // of any index range then costs two short scans plus two blocks per level.
 // The values live in chunks of 2 MiB per array (huge pages where the system offers them): a long series
 // grows without copying what it holds, without a page fault every 4 KiB, and keeps no spare capacity
 // beyond its last chunk. The first chunk starts small, so a short series stays small.
 class TChartPoints {
 public:
-    static constexpr int kBlockShift = 6;   // 64 points per block of level 0
+    static constexpr int kBlockShift = 4;   // 16 points per block of level 0
     static constexpr std::size_t kBlock = std::size_t(1) << kBlockShift;
     static constexpr int kChunkShift = 18;
     static constexpr std::size_t kChunk = std::size_t(1) << kChunkShift;
@@ -62,6 +62,9 @@ public:
     std::size_t LowerBoundX(double x, std::size_t from = 0, std::size_t to = SIZE_MAX) const;
     // First index in [from, to) whose X is above x.
     std::size_t UpperBoundX(double x, std::size_t from = 0, std::size_t to = SIZE_MAX) const;
+
+    // Asks the memory system for what a range query at index i will read (a hint, no effect on results).
+    void Prefetch(std::size_t i) const;
 
     // Bytes held by the values and the pyramid (allocated capacity).
     std::size_t MemoryBytes() const;

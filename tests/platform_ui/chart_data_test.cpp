@@ -104,7 +104,7 @@ TEST(ChartReduce, MinMaxOfAnyRangeMatchesScan)
     std::normal_distribution<double> g(0.0, 100.0);
     TChartPoints pts;
     std::vector<double> ys;
-    for (int i = 0; i < 64 * 37 + 11; ++i) {
+    for (int i = 0; i < 64 * 37 + 11; ++i) {   // many levels, a ragged end
         ys.push_back(g(rng));
         pts.Add(i, ys.back());
     }
