@@ -570,17 +570,21 @@ void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, doubl
             const QPointF c = pos(i);
             auto it = labels_.find(i);
             const QString text = Q(it != labels_.end() ? it->second : FloatToStr(points_.Y(i)));
-            const int len = marks_.arrowLength();
-            if (marks_.Arrow().visible() && len > 0) {
-                QPen arrow = ToQPen(marks_.Arrow());
-                if (marks_.Arrow().color() == clTeeColor) arrow.setColor(ToQColor(ValueColor(int(i))));
-                p.setPen(arrow);
-                p.drawLine(c, QPointF(c.x(), c.y() - len));
-            }
+            const int len = std::max(0, marks_.arrowLength());
             const int frameW = marks_.Frame().visible() ? std::max(1, marks_.Frame().width()) : 0;
             const int w = fm.horizontalAdvance(text) + 6 + 2 * frameW;
             const int h = fm.height() + 2 + 2 * frameW;
-            const QRectF box(c.x() - w / 2.0, c.y() - len - h, w, h);
+            QRectF box(c.x() - w / 2.0, c.y() - len - h, w, h);
+            // A low chart has no room for the whole callout: the box stays inside the chart.
+            if (box.right() > area.right() + 1) box.moveRight(area.right() + 1);
+            if (box.left() < area.left()) box.moveLeft(area.left());
+            if (box.top() < area.top()) box.moveTop(area.top());
+            if (marks_.Arrow().visible() && box.bottom() < c.y()) {
+                QPen arrow = ToQPen(marks_.Arrow());
+                if (marks_.Arrow().color() == clTeeColor) arrow.setColor(ToQColor(ValueColor(int(i))));
+                p.setPen(arrow);
+                p.drawLine(c, QPointF(c.x(), box.bottom()));
+            }
             if (!marks_.transparent()) p.fillRect(box, ToQColor(marks_.color()));
             if (frameW > 0) {
                 QPen fp = ToQPen(marks_.Frame());
