@@ -297,22 +297,25 @@ _xmlNode* TXMLNode::FindChildElement(const std::string& name) {
         auto it = nameIndex_->find(name);
         return it == nameIndex_->end() ? nullptr : it->second;
     }
-    // Small elements are searched in place; a large one gets an index, so that looking up the same
-    // few names again and again (the root's collections, once per annotation) stays cheap.
+    // Small elements are searched in place; once a search has passed many children (of any kind,
+    // found or not), the element gets an index, so that looking up the same few names again and
+    // again (the root's collections, once per annotation) stays cheap.
     constexpr size_t kIndexFrom = 32;
-    size_t seen = 0;
-    for (xmlNode* c = parent->children; c; c = c->next) {
-        if (!IsElement(c)) continue;
-        if (NameIs(c, name)) return c;
-        ++seen;
+    size_t passed = 0;
+    xmlNode* found = nullptr;
+    for (xmlNode* c = parent->children; c; c = c->next, ++passed) {
+        if (IsElement(c) && NameIs(c, name)) {
+            found = c;
+            break;
+        }
     }
-    if (seen >= kIndexFrom) {
+    if (passed >= kIndexFrom) {
         auto index = std::make_unique<std::unordered_map<std::string, _xmlNode*>>();
         for (xmlNode* c = parent->children; c; c = c->next)
             if (IsElement(c)) index->emplace(QualifiedName(c), c);
         nameIndex_ = std::move(index);
     }
-    return nullptr;
+    return found;
 }
 
 _xmlNode* TXMLNode::FindOrCreateChildElement(const std::string& name) {

@@ -541,4 +541,36 @@ TEST_F(AnnotationReader, LargeFileReadsEveryAnnotation) {
     closeAnnotationinfo();
 }
 
+TEST_F(AnnotationReader, ManyChildrenBeforeTheAnnotationsCostNothingPerIndex) {
+    // Every index looks "annotations" up in the root again: walking the root's children each time
+    // makes these files take many minutes instead of well under a second.
+    constexpr int kJunk = 300000, kCount = 300000;
+    struct Case {
+        const char* name;
+        const char* junk;
+    };
+    const Case cases[] = {{"comments", "<!---->"}, {"elements", "<x/>"}, {"processing instructions", "<?p?>"}};
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path("annotation_junk.xml");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("<data><annotation_labels><annotation_label><id>1</id><label>a</label></annotation_label>"
+                   "</annotation_labels>", f);
+        for (int i = 0; i < kJunk; ++i) std::fputs(c.junk, f);
+        std::fputs("<annotations>", f);
+        for (int i = 0; i < kCount; ++i) std::fprintf(f, "<annotation><id>1</id><position>%d</position></annotation>", i);
+        std::fputs("</annotations></data>", f);
+        std::fclose(f);
+
+        ASSERT_EQ(openAnnotationinfo(path), kCount);
+        int bad = 0;
+        anno_pos_info info;
+        for (int i = 0; i < kCount; ++i)
+            if (!get_Annotationinfo(&info, i) || info.position != i || info.label != "a") ++bad;
+        EXPECT_EQ(bad, 0);
+    }
+}
+
 }  // namespace
