@@ -36,7 +36,7 @@ protected:
 namespace {
 
 constexpr TColor kPanelColor = 0xF0F0F0;
-constexpr int kMaxPointsPerRawColumn = 4;   // fuller columns are drawn as their min/max
+constexpr int kMaxPointsPerRawColumn = 2;   // fuller columns are drawn as their min/max
 
 QColor ToQColor(TColor c)
 {
@@ -119,6 +119,13 @@ bool ClipSegment(double& ax, double& ay, double& bx, double& by, int w, int h)
     return true;
 }
 
+// floor() for pixel coordinates (clipped, so well inside the int range) without a library call.
+inline int FloorInt(double v)
+{
+    const int i = int(v);
+    return i - (v < double(i));
+}
+
 // A 1-pixel polyline without antialiasing into a premultiplied ARGB image: vertex x in pixels from the
 // left edge, y through mapY in pixels from the top.
 template <typename MapFn>
@@ -134,12 +141,12 @@ void RasterPolyline(QImage& img, const std::vector<TChartVertex>& v, MapFn mapY,
     auto inside = [&](double x, double y) { return x >= 0 && x < w && y >= yLo && y < yHi; };
     auto segment = [&](double ax, double ay, double bx, double by) {
         if (!(inside(ax, ay) && inside(bx, by)) && !ClipSegment(ax, ay, bx, by, w, h)) return;
-        int x0 = int(std::floor(ax)), y0 = int(std::floor(ay + 0.5));
-        const int x1 = int(std::floor(bx)), y1 = int(std::floor(by + 0.5));
+        int x0 = FloorInt(ax), y0 = FloorInt(ay + 0.5);
+        const int x1 = FloorInt(bx), y1 = FloorInt(by + 0.5);
         if (x0 == x1) {
             const int lo = std::max(0, std::min(y0, y1)), hi = std::min(h - 1, std::max(y0, y1));
             if (x0 >= 0 && x0 < w)
-                for (QRgb* q = bits + lo * stride + x0; lo <= hi && q <= bits + hi * stride + x0; q += stride) *q = color;
+                for (int y = lo; y <= hi; ++y) bits[y * stride + x0] = color;
             return;
         }
         const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
