@@ -370,9 +370,10 @@ void TXMLNodeCollection::SetItemTag(const std::string& tag) {
 bool TXMLNodeCollection::IsItem(_xmlNode* child) const { return IsElement(child) && NameIs(child, itemTag_); }
 
 const std::vector<_xmlNode*>& TXMLNodeCollection::Items() {
+    xmlNode* element = Element();  // the cache must not outlive a replaced tree
     if (!itemsValid_) {
         items_.clear();
-        for (xmlNode* c = Element()->children; c; c = c->next)
+        for (xmlNode* c = element->children; c; c = c->next)
             if (IsItem(c)) items_.push_back(c);
         itemsValid_ = true;
     }

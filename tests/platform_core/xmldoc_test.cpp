@@ -325,6 +325,25 @@ TEST(XmlDocBinding, CollectionCountsOnlyItsItemsInDocumentOrder) {
     EXPECT_EQ(Texts(*list), (std::vector<std::string>{"auto"}));
 }
 
+TEST(XmlDocBinding, ACollectionOfAReplacedTreeRaises) {
+    // Reloading the document frees the old tree; a collection that had counted its items there must
+    // not reach them any more.
+    TempDir dir;
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromFile(dir.Write("a.xml", "<root><list><item>a</item><item>b</item></list></root>"));
+    auto list = std::dynamic_pointer_cast<TestList>(
+        doc->GetDocBinding("root", ClassOf<TestRoot>(), "")->ChildNodes("list"));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Count(), 2);
+    doc->LoadFromFile(dir.Write("b.xml", "<root/>"));
+    EXPECT_THROW(list->Count(), EXMLDocError);
+    EXPECT_THROW(list->Nodes(0), EXMLDocError);
+    EXPECT_THROW(list->Delete(0), EXMLDocError);
+    EXPECT_THROW(list->Clear(), EXMLDocError);
+    EXPECT_THROW(list->AddItem(), EXMLDocError);
+    EXPECT_THROW(list->AddItem(1), EXMLDocError);
+}
+
 // ---- encodings --------------------------------------------------------------------------------
 
 TEST(XmlDocEncoding, DeclaredAndDetectedEncodingsGiveUtf8) {
