@@ -2,7 +2,7 @@
 // same run. Each FFT row carries fftw_ns and ratio (our time over FFTW's), both taken as the best of
 // five timed batches so the two are measured alike; the BM_FFTW rows give FFTW under the benchmark's
 // own timing.
-// Run: <build>/bench/bench_bench_fft
+// Run: <build>/bench/bench_fft
 
 #include "dsp/FFT.h"
 

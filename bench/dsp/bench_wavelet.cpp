@@ -1,6 +1,6 @@
 // calcWavelet over one channel of 8 hours at 250 Hz (7,200,000 samples), window 256, overlap 64,
 // keeping every frame's result as the viewer does. Reports the time per run and samples per second.
-// Run: <build>/bench/bench_bench_wavelet
+// Run: <build>/bench/bench_wavelet
 
 #include "dsp/FftFunc.h"
 
