@@ -850,9 +850,10 @@ void TChart::Draw(QPainter& p, const QRect& rect)
             const int y = int(std::floor(yPix(l.value)));
             if (tick > 0) p.drawLine(axisX - tick, y, axisX - 1, y);
             if (left_.labelsVisible()) {
-                const QRect box(L.inner.left(), y - L.lineHeight / 2, axisX - tick - 1 - L.inner.left(),
-                                L.lineHeight);
-                p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, Q(l.text));
+                // Placed by hand: text drawn at a point skips the painter's layout pass.
+                const QString text = Q(l.text);
+                p.drawText(QPointF(axisX - tick - 2 - fm.horizontalAdvance(text), y - L.lineHeight / 2 + fm.ascent()),
+                           text);
             }
         }
         const int minorTick = std::max(0, left_.minorTickLength());
@@ -887,7 +888,7 @@ void TChart::Draw(QPainter& p, const QRect& rect)
                     const int w = fm.horizontalAdvance(text);
                     // A label that would stick out of the control is left out.
                     if (x - w / 2 < rect.left() || x - w / 2 + w > rect.right() + 1) continue;
-                    p.drawText(QRect(x - w / 2, axisY + tick + 1, w, L.lineHeight), Qt::AlignCenter, text);
+                    p.drawText(QPointF(x - w / 2, axisY + tick + 1 + fm.ascent()), text);
                 }
             }
             const int minorTick = std::max(0, bottom_.minorTickLength());
