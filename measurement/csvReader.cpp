@@ -275,8 +275,9 @@ bool csvChGet(int32_t chMap[8], int32_t* chCount, double* intervalMs, bool* isMo
         }
         const char* colEnd = fieldEnd(col, end);
         const std::string_view name(col, static_cast<size_t>(colEnd - col));
-        // "annotation" ends the header as its last column (a cut line has no last column yet).
-        if (colEnd == end && !header.cut && name == "annotation") break;
+        // "annotation" ends the header only when the line end follows it (not in a cut line, not at
+        // the end of a file without a line end).
+        if (colEnd == end && header.hasEnd && name == "annotation") break;
         if (count >= kMaxChannels || name.size() < 3) return formatError();
         const char mark = name[2];
         if (mark == 'L' || mark == 'R' || mark == 'Z') {

@@ -156,7 +156,8 @@ TEST_F(CsvReaderTest, HeaderGivesChannelMapAndModel) {
         // A run of separators counts as one.
         {"Time,,CH1,,,ChZ\r\n", true, 2, {1, 3}, true},
         {"Time,CH1,annotation\n", true, 1, {1}, false},
-        {"Time,CH1,annotation", true, 1, {1}, false},   // last line of the file
+        // "annotation" counts only when the line end follows it.
+        {"Time,CH1,annotation", false, 0, {}, false},   // the file ends without a line end
         {"Time,CH1,Annotation\r\n", false, 0, {}, false},
         {"Time,CH1,annotation ,CH2\r\n", false, 0, {}, false},
     };
