@@ -95,6 +95,7 @@ inline double MapX(double x, double x0, double x1, const QRect& plot)
 // Clips the segment to x in [0, w) and y in [-0.5, h - 0.5) (Liang-Barsky); false when nothing is left.
 bool ClipSegment(double& ax, double& ay, double& bx, double& by, int w, int h)
 {
+    if (!std::isfinite(ax + ay + bx + by)) return false;
     const double dx = bx - ax, dy = by - ay;
     double t0 = 0.0, t1 = 1.0;
     auto edge = [&](double pdir, double q) {
@@ -553,8 +554,8 @@ void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, doubl
         const double hs = pointer_.horizSize(), vs = pointer_.vertSize();
         p.setPen(QPen(Qt::black));
         for (std::size_t i = first; i < last; ++i) {
-            if (std::isnan(points_.Y(i))) continue;
             const QPointF c = pos(i);
+            if (!std::isfinite(c.x()) || std::isnan(points_.Y(i))) continue;
             p.setBrush(ToQColor(ValueColor(int(i))));
             switch (pointer_.style()) {
             case TPointerStyle::Triangle: {
@@ -573,8 +574,8 @@ void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, doubl
         const QFontMetrics fm(font);
         p.setFont(font);
         for (std::size_t i = first; i < last; ++i) {
-            if (std::isnan(points_.Y(i))) continue;
             const QPointF c = pos(i);
+            if (!std::isfinite(c.x()) || std::isnan(points_.Y(i))) continue;
             auto it = labels_.find(i);
             const QString text = Q(it != labels_.end() ? it->second : FloatToStr(points_.Y(i)));
             const int len = std::max(0, marks_.arrowLength());

@@ -101,8 +101,10 @@ std::vector<double> TickValues(double lo, double hi, double step, int maxCount)
     const double eps = 1e-7;   // in steps: keeps ticks that sit on an edge up to rounding
     const double k0 = std::ceil(lo / step - eps);
     const double k1 = std::floor(hi / step + eps);
-    if (k1 - k0 + 1 > maxCount) return out;
-    for (double k = k0; k <= k1; k += 1.0) out.push_back(k * step);
+    if (!(k1 - k0 + 1 <= maxCount)) return out;
+    // Counted in int: far from 0 a double k + 1 may not move.
+    const int n = int(k1 - k0);
+    for (int j = 0; j <= n; ++j) out.push_back((k0 + j) * step);
     return out;
 }
 
@@ -114,11 +116,12 @@ std::vector<double> MinorTickValues(double lo, double hi, double step, int count
     const double eps = 1e-7;
     const double k0 = std::floor(lo / step - eps);
     const double k1 = std::ceil(hi / step + eps);
-    if ((k1 - k0) * count > maxCount) return out;
+    if (!((k1 - k0) * count <= maxCount)) return out;
     const double minor = step / (count + 1);
-    for (double k = k0; k < k1; k += 1.0) {
+    const int n = int(k1 - k0);
+    for (int i = 0; i < n; ++i) {
         for (int j = 1; j <= count; ++j) {
-            const double v = k * step + j * minor;
+            const double v = (k0 + i) * step + j * minor;
             if (v >= lo - eps * step && v <= hi + eps * step) out.push_back(v);
         }
     }

@@ -257,4 +257,7 @@ TEST(ChartTicks, LabelStepsAndTicks)
     EXPECT_DOUBLE_EQ(minor[0], 0.2);
     EXPECT_DOUBLE_EQ(minor[7], 1.8);
     EXPECT_TRUE(TickValues(0.0, 1e9, 1e-9).empty());   // too many: none rather than a hang
+    // Far from 0, where k + 1 == k in doubles: a few ticks, no hang.
+    EXPECT_LE(TickValues(1e20, 1e20 + 1e5, 1e4).size(), 11u);
+    EXPECT_LE(MinorTickValues(1e20, 1e20 + 1e5, 1e4, 4).size(), 44u);
 }

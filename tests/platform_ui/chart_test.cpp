@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -273,6 +275,31 @@ TEST_F(ChartTest, PointSeriesMarksRender)
     EXPECT_GT(CountColor(img, above, white), 40);   // frame and text
     EXPECT_EQ(CountColor(img, QRect(0, 0, plot.left() + plot.width() / 4, chart->height()), navy), 0);
     EXPECT_EQ(CountColor(img, QRect(px + 200, 0, 1200, chart->height()), navy), 0);   // the off-page mark
+}
+
+// Values that are no numbers, infinities and far-off points draw without harm, in both series kinds
+// and with automatic axes.
+TEST_F(ChartTest, BadValuesDrawSafely)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    TLineSeries* line = new TLineSeries(chart.get());
+    TPointSeries* points = new TPointSeries(chart.get());
+    points->Marks().setVisible(true);
+    const double xs[] = {-1e300, 0, 1, 2, nan, 3, 4, inf, 5};
+    const double ys[] = {0, nan, inf, -inf, 1, 1e300, -1e300, 2, 3};
+    for (std::size_t i = 0; i < std::size(xs); ++i) {
+        line->AddXY(xs[i], ys[i]);
+        points->AddXY(xs[i], ys[i], "p");
+    }
+    for (bool automatic : {true, false}) {
+        chart->LeftAxis().setAutomatic(automatic);
+        chart->BottomAxis().setAutomatic(automatic);
+        chart->BottomAxis().SetMinMax(0.5, 4.5);
+        const QImage img = Render();
+        EXPECT_FALSE(img.isNull());
+    }
+    chart->BottomAxis().SetMinMax(2, 2);   // an empty range
+    EXPECT_FALSE(Render().isNull());
 }
 
 // Through the widget: a shown chart paints itself (not blank).
