@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -142,6 +143,18 @@ int ReadFd(void* ctx, char* buffer, int len) {
     }
 }
 
+// Files that declare Shift_JIS come from Windows machines, which write code page 932: strict
+// Shift_JIS refuses its extra characters (circled digits, NEC and IBM extensions), and one such
+// character would cost the whole file.
+void UseWindowsJapaneseCodePage() {
+    static const bool done = [] {
+        for (const char* alias : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "MS_KANJI", "CSSHIFTJIS"})
+            xmlAddEncodingAlias("CP932", alias);
+        return true;
+    }();
+    (void)done;
+}
+
 // Parses exactly the named regular file: the parser is fed through our own reader, so no URI
 // handling, no decompression and no other file or socket is involved.
 xmlDocPtr ParseFile(const std::string& fileName) {
@@ -158,6 +171,7 @@ xmlDocPtr ParseFile(const std::string& fileName) {
     if (flags >= 0) ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
 
     xmlInitParser();
+    UseWindowsJapaneseCodePage();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw std::bad_alloc();
     ParseState state;

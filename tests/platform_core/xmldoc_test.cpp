@@ -367,6 +367,12 @@ TEST(XmlDocEncoding, DeclaredAndDetectedEncodingsGiveUtf8) {
     }
     EXPECT_EQ(LoadRoot(dir, "<?xml version='1.0' encoding='ISO-8859-1'?><r><e>\xE9</e></r>")->ChildNodes("e")->Text(),
               "\xC3\xA9");
+    // Shift_JIS files are read as the Windows code page: a circled digit and a NEC extension character
+    // decode instead of failing the whole file.
+    EXPECT_EQ(LoadRoot(dir, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r><e>\x87\x40\x87\x8D</e></r>")
+                  ->ChildNodes("e")
+                  ->Text(),
+              "\xE2\x91\xA0\xE3\x8D\xBE");  // ①㍾
 }
 
 // ---- refusals ---------------------------------------------------------------------------------
