@@ -712,9 +712,7 @@ TChart::Layout TChart::ComputeLayout(const QRect& rect, const QPainter* painter)
     Layout L;
     const QFontMetrics fm = painter ? painter->fontMetrics() : QFontMetrics(widget()->font());
     L.lineHeight = fm.height();
-    const int frame = border_ ? 1 : 0;
-    L.inner = rect.adjusted(margins_[0] + frame, margins_[1] + frame, -(margins_[2] + frame),
-                            -(margins_[3] + frame));
+    L.inner = rect.adjusted(margins_[0], margins_[1], -margins_[2], -margins_[3]);
     int top = L.inner.top();
     if (title_.visible()) {
         L.titleLines = title_.Lines();
@@ -769,11 +767,6 @@ void TChart::Draw(QPainter& p, const QRect& rect)
     const QRect& plot = L.plot;
 
     p.fillRect(rect, ToQColor(color()));
-    if (border_) {
-        p.setPen(QPen(QColor(160, 160, 160)));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(rect.adjusted(0, 0, -1, -1));
-    }
 
     // Title lines, centred above the plot.
     p.setPen(Qt::black);
@@ -782,7 +775,15 @@ void TChart::Draw(QPainter& p, const QRect& rect)
         p.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, Q(L.titleLines[i]));
     }
 
+    auto frame = [&] {
+        if (!border_) return;
+        p.setClipping(false);
+        p.setPen(QPen(QColor(160, 160, 160)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect.adjusted(0, 0, -1, -1));
+    };
     if (plot.width() <= 0 || plot.height() <= 0) {
+        frame();
         p.restore();
         return;
     }
@@ -905,5 +906,6 @@ void TChart::Draw(QPainter& p, const QRect& rect)
                        Q(bottom_.Title().caption()));
         }
     }
+    frame();
     p.restore();
 }

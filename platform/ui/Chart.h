@@ -406,7 +406,7 @@ public:
     void setMarginRight(int px);
     void setMarginBottom(int px);
     void setMargins(int left, int top, int right, int bottom);
-    // A frame line around the control.
+    // A frame line on the control's outer pixels (it takes no room from the layout).
     bool borderVisible() const { return border_; }
     void setBorderVisible(bool on);
     // The plot area's background.
@@ -447,7 +447,8 @@ private:
     bool view3D_ = false;
     bool allowZoom_ = false;
     bool allowPanning_ = false;
-    int margins_[4] = {8, 4, 8, 4};
+    // No side margins by default: charts of one width stacked above one another share their time axis.
+    int margins_[4] = {0, 4, 0, 4};
     bool border_ = true;
     TColor backColor_ = clWhite;
     std::vector<TChartSeries*> series_;   // owned
