@@ -853,9 +853,10 @@ void TChart::Draw(QPainter& p, const QRect& rect)
             if (tick > 0) p.drawLine(axisX - tick, y, axisX - 1, y);
             if (left_.labelsVisible()) {
                 // Placed by hand: text drawn at a point skips the painter's layout pass.
+                // A label at the very top or bottom of a chart without margins stays inside the control.
                 const QString text = Q(l.text);
-                p.drawText(QPointF(axisX - tick - 2 - fm.horizontalAdvance(text), y - L.lineHeight / 2 + fm.ascent()),
-                           text);
+                const int top = std::clamp(y - L.lineHeight / 2, rect.top(), std::max(rect.top(), rect.bottom() + 1 - L.lineHeight));
+                p.drawText(QPointF(axisX - tick - 2 - fm.horizontalAdvance(text), top + fm.ascent()), text);
             }
         }
         const int minorTick = std::max(0, left_.minorTickLength());
