@@ -12,7 +12,7 @@ build="${BUILD_DIR:-$root/build}"
 asan="${ASAN_BUILD_DIR:-$root/build-asan}"
 
 echo "== build ($build)"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_UI=ON -DBUILD_TESTING=ON -DBUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 echo "== tests"
