@@ -1,13 +1,13 @@
 // Reading a long recording's annotation file: 500,000 annotations, about 50 MB. One iteration
 // opens the file and reads every annotation by index, as the log loading does.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "measurement/Annotation.h"
+#include "tests/support/AnnotationFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -16,39 +16,17 @@ namespace {
 constexpr int kAnnotations = 500000;
 constexpr int kLabels = 50;
 
-// About 100 bytes per annotation: indented, CR LF line ends, as a file made on Windows.
-void WriteFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data>\r\n  <xsd_version>2.0.0</xsd_version>\r\n"
-                    "  <annotation_labels>\r\n");
-    for (int l = 1; l <= kLabels; ++l)
-        std::fprintf(f, "    <annotation_label>\r\n        <id>%d</id>\r\n"
-                        "        <label>label %d</label>\r\n    </annotation_label>\r\n", l, l);
-    std::fprintf(f, "  </annotation_labels>\r\n  <annotations>\r\n");
-    for (int i = 0; i < kAnnotations; ++i)
-        std::fprintf(f, "    <annotation>\r\n        <id>%d</id>\r\n        <position>%d</position>\r\n"
-                        "    </annotation>\r\n", i % kLabels + 1, i * 7);
-    std::fprintf(f, "  </annotations>\r\n</data>\r\n");
-    std::fclose(f);
-}
-
+// The file lives in a fresh temporary folder for the whole run.
 class LargeFile {
 public:
-    LargeFile() {
-        dir_ = fs::temp_directory_path() / ("bench_annotation_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        path_ = (dir_ / "annotation_bench.xml").string();
-        WriteFile(path_);
-    }
-    ~LargeFile() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+    LargeFile() : path_(dir_.Path("annotation_bench.xml"))
+    {
+        test_support::WriteLargeAnnotationFile(path_, kAnnotations, kLabels);
     }
     const std::string& Path() const { return path_; }
 
 private:
-    fs::path dir_;
+    test_support::TempDir dir_{"bench_annotation"};
     std::string path_;
 };
 

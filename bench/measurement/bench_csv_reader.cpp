@@ -7,6 +7,7 @@
 // before every pass, so the vectors fault in 128 MB of new pages each time (very slow on virtual
 // machines, and the same cost for both loops).
 #include "measurement/csvReader.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,10 +36,7 @@ constexpr double kPi = 3.14159265358979323846;
 class TestLog {
 public:
     TestLog() {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("bench_csv_reader_" + std::to_string(rd()));
-        fs::create_directories(dir_);
-        path_ = (dir_ / "bench_20211201_100000.csv").string();
+        path_ = dir_.Path("bench_20211201_100000.csv");
         FILE* f = std::fopen(path_.c_str(), "wb");
         if (!f) throw std::runtime_error("cannot write " + path_);
         std::fputs("Time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,annotation\r\n", f);
@@ -68,15 +66,11 @@ public:
         std::fclose(f);
         bytes_ = static_cast<int64_t>(fs::file_size(path_));
     }
-    ~TestLog() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     const std::string& path() const { return path_; }
     int64_t bytes() const { return bytes_; }
 
 private:
-    fs::path dir_;
+    test_support::TempDir dir_{"bench_csv_reader"};
     std::string path_;
     int64_t bytes_ = 0;
 };

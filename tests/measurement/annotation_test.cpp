@@ -1,17 +1,16 @@
 #include "measurement/Annotation.h"
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xmlIO.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/AnnotationFiles.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Utf16.h"
+#include "tests/support/XmlFetchSpy.h"
 
 namespace fs = std::filesystem;
 
@@ -21,61 +20,10 @@ namespace {
 
 const std::string kData = TEST_DATA_DIR;
 
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("annotation_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
-                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::string p = (path_ / name).string();
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-// Records whatever libxml2 would open on its own (files, URLs, entities) and opens none of it.
-std::vector<std::string> g_opened;
-int SpyMatch(const char* uri) {
-    g_opened.push_back(uri ? uri : "");
-    return 1;
-}
-void* SpyOpen(const char*) { return nullptr; }
-int SpyRead(void*, char*, int) { return -1; }
-int SpyClose(void*) { return 0; }
-xmlParserInputPtr SpyEntityLoader(const char* url, const char*, xmlParserCtxtPtr) {
-    g_opened.push_back(url ? url : "(entity)");
-    return nullptr;
-}
-class FetchSpy {
-public:
-    FetchSpy() {
-        xmlInitParser();
-        g_opened.clear();
-        xmlRegisterInputCallbacks(SpyMatch, SpyOpen, SpyRead, SpyClose);
-        oldLoader_ = xmlGetExternalEntityLoader();
-        xmlSetExternalEntityLoader(SpyEntityLoader);
-    }
-    ~FetchSpy() {
-        xmlSetExternalEntityLoader(oldLoader_);
-        xmlPopInputCallbacks();
-    }
-    const std::vector<std::string>& Opened() const { return g_opened; }
-
-private:
-    xmlExternalEntityLoader oldLoader_ = nullptr;
-};
+using test_support::TempDir;
+using test_support::WriteLargeAnnotationFile;
+using test_support::Utf16;
+using test_support::XmlFetchSpy;
 
 struct Expected {
     bool ok;
@@ -255,15 +203,6 @@ TEST_F(AnnotationReader, FailedReadsResetTheRecord) {
 
 // ---- encodings --------------------------------------------------------------------------------
 
-std::string Utf16(const std::u16string& s, bool bigEndian) {
-    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t c : s) {
-        char hi = char(c >> 8), lo = char(c & 0xFF);
-        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
-    }
-    return out;
-}
-
 TEST_F(AnnotationReader, JapaneseLabelsInEveryEncodingComeOutAsUtf8) {
     // 開始, 終了, 表示 (its second byte in Shift_JIS is 0x5C), as UTF-8
     const std::vector<annolabel_info> expected = {
@@ -365,7 +304,7 @@ TEST_F(AnnotationReader, HostileFilesYieldNothingAndFetchNothing) {
         {"overlong utf-8", "<data><annotation_labels><annotation_label><id>1</id><label>\xC0\xBC</label>"
                            "</annotation_label></annotation_labels>" + annotations + "</data>"},
     };
-    FetchSpy spy;
+    XmlFetchSpy spy;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
@@ -504,28 +443,11 @@ TEST(AnnotationBinding, LoadedDocuments) {
 
 // ---- a large file -----------------------------------------------------------------------------
 
-// About 100 bytes per annotation: indented, CR LF line ends, as a file made on Windows.
-void WriteLargeFile(const std::string& path, int annotations, int labels) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data>\r\n  <xsd_version>2.0.0</xsd_version>\r\n"
-                    "  <annotation_labels>\r\n");
-    for (int l = 1; l <= labels; ++l)
-        std::fprintf(f, "    <annotation_label>\r\n        <id>%d</id>\r\n"
-                        "        <label>label %d</label>\r\n    </annotation_label>\r\n", l, l);
-    std::fprintf(f, "  </annotation_labels>\r\n  <annotations>\r\n");
-    for (int i = 0; i < annotations; ++i)
-        std::fprintf(f, "    <annotation>\r\n        <id>%d</id>\r\n        <position>%d</position>\r\n"
-                        "    </annotation>\r\n", i % labels + 1, i * 7);
-    std::fprintf(f, "  </annotations>\r\n</data>\r\n");
-    std::fclose(f);
-}
-
 TEST_F(AnnotationReader, LargeFileReadsEveryAnnotation) {
     TempDir dir;
     const std::string path = dir.Path("annotation_large.xml");
     constexpr int kCount = 500000, kLabels = 50;
-    WriteLargeFile(path, kCount, kLabels);
+    ASSERT_TRUE(WriteLargeAnnotationFile(path, kCount, kLabels));
     EXPECT_GT(fs::file_size(path), 45u * 1000 * 1000);
 
     ASSERT_EQ(openAnnotationinfo(path), kCount);

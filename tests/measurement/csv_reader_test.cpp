@@ -15,6 +15,9 @@
 
 #include <unistd.h>
 
+#include "tests/support/ScopedTZ.h"
+#include "tests/support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,15 +44,6 @@ struct Header {
 class CsvReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Time stamps are checked in UTC, also when the program is run by hand.
-        const char* tz = std::getenv("TZ");
-        hadTz_ = tz != nullptr;
-        if (hadTz_) savedTz_ = tz;
-        setenv("TZ", "UTC0", 1);
-        tzset();
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("csv_reader_test_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(dir_);
         previous_ = SetMessageBoxHandler([this](const std::string& text, const std::string& caption, int flags) {
             shown_.push_back({text, caption, flags});
             return IDOK;
@@ -58,19 +52,10 @@ protected:
     void TearDown() override {
         csvClose();
         SetMessageBoxHandler(previous_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        if (hadTz_)
-            setenv("TZ", savedTz_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
     }
 
     std::string write(const std::string& bytes, const std::string& name = "log.csv") {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
+        return dir_.Write(name, bytes);
     }
 
     // Opens a log with these bytes and reads its header.
@@ -103,9 +88,9 @@ protected:
         shown_.clear();
     }
 
-    fs::path dir_;
-    bool hadTz_ = false;
-    std::string savedTz_;
+    // Time stamps are checked in UTC, also when the program is run by hand.
+    test_support::ScopedTZ tz_{"UTC0"};
+    test_support::TempDir dir_;
     MessageBoxHandler previous_;
     std::vector<Shown> shown_;
 };
@@ -116,7 +101,7 @@ const std::string kRow1 = "2021-12-01T10:00:00.004";
 }   // namespace
 
 TEST_F(CsvReaderTest, OpenFailureIsToldAndLeavesNoLog) {
-    const std::string paths[] = {(dir_ / "missing.csv").string(), dir_.string(), ""};
+    const std::string paths[] = {dir_.Path("missing.csv"), dir_.Root().string(), ""};
     for (const auto& path : paths) {
         EXPECT_FALSE(csvOpen(path)) << path;
         EXPECT_EQ(G_Fp, nullptr);

@@ -1,15 +1,13 @@
 #include "measurement/SettingFile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/sysutils.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,24 +19,18 @@ protected:
     {
         SettingFileResetForTest();
         SetDecimalSeparator('.');
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("settings_test_" + std::to_string(getpid()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = (dir_ / "setting_bv.ini").string();
     }
     void TearDown() override
     {
         SettingFileResetForTest();
         SetDecimalSeparator('.');
-        fs::remove_all(dir_);
     }
 
     // Opens the store over a file holding text (or over no file).
     void Open(const std::string* text)
     {
         if (text != nullptr)
-            std::ofstream(path_, std::ios::binary) << *text;
+            dir_.Write("setting_bv.ini", *text);
         SettingFileInit(path_);
         ASSERT_NE(SettingFile, nullptr);
     }
@@ -47,14 +39,10 @@ protected:
     {
         return SettingFile->ReadString(section, key, "<absent>");
     }
-    std::string FileBytes() const
-    {
-        std::ifstream in(path_, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string FileBytes() const { return test_support::ReadFileBytes(path_); }
 
-    fs::path dir_;
-    std::string path_;
+    test_support::TempDir dir_;
+    const std::string path_ = dir_.Path("setting_bv.ini");
 };
 
 }  // namespace
@@ -464,7 +452,7 @@ TEST_F(SettingsTest, FileErrors)
     EXPECT_EQ(v, 1);
 
     // A file that cannot be created: the error leaves the update, memory is unchanged.
-    const std::string gone = (dir_ / "gone" / "setting_bv.ini").string();
+    const std::string gone = dir_.Path("gone/setting_bv.ini");
     SettingFileInit(gone);
     SetTimeRange(6);
     EXPECT_THROW(SettingFileUpdate(), EFCreateError);

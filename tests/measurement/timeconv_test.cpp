@@ -3,13 +3,12 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/msgbox.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -163,16 +162,8 @@ namespace {
 
 class FolderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() / ("timeconv_test_" + std::to_string(getpid()) + "_" + info->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-    std::string P(const std::string& rel) const { return (root_ / rel).string(); }
-    void Touch(const std::string& rel) const { std::ofstream(P(rel)) << "data"; }
+    std::string P(const std::string& rel) const { return dir_.Path(rel); }
+    void Touch(const std::string& rel) const { dir_.Write(rel, "data"); }
 
     // A log folder with files, a sub-folder, and links that point out of it.
     void MakeLogFolder(const std::string& rel) const
@@ -186,7 +177,7 @@ protected:
         fs::create_symlink(P("nowhere"), P(rel + "/dangling"));
     }
 
-    fs::path root_;
+    test_support::TempDir dir_;
 };
 
 }  // namespace
@@ -197,8 +188,8 @@ TEST_F(FolderTest, MakeDir)
     struct Case { std::string path; int result; };
     const Case cases[] = {
         {"", -1},
-        {root_.string(), 0},
-        {root_.string() + "/", 0},
+        {dir_.Root().string(), 0},
+        {dir_.Root().string() + "/", 0},
         {P("new/level2/level3"), 1},
         {P("new/level2/level3"), 0},
         {P("other/x/"), 1},

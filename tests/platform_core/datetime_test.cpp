@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScopedTZ.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -11,28 +13,7 @@
 
 namespace {
 
-// Pins the C library's zone for one test and restores the previous one.
-class ScopedTZ {
-public:
-    explicit ScopedTZ(const char* tz) {
-        const char* old = std::getenv("TZ");
-        hadOld_ = old != nullptr;
-        if (hadOld_) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTZ() {
-        if (hadOld_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool hadOld_ = false;
-    std::string old_;
-};
+using test_support::ScopedTZ;
 
 constexpr double kMsPerDay = 86400000.0;
 // 2021-12-01 as days since 30 Dec 1899.

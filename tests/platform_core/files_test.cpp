@@ -1,10 +1,10 @@
 #include "platform/core/files.h"
 
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -12,23 +12,10 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() /
-                ("files_test_" + std::to_string(getpid()) + "_" + info->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    std::string P(const std::string& rel) const { return dir_.Path(rel); }
+    void Write(const std::string& rel, const std::string& bytes) const { dir_.Write(rel, bytes); }
 
-    std::string P(const std::string& rel) const { return (root_ / rel).string(); }
-    void Write(const std::string& rel, const std::string& bytes) const
-    {
-        std::ofstream(P(rel), std::ios::binary) << bytes;
-    }
-
-    fs::path root_;
+    test_support::TempDir dir_;
 };
 
 }  // namespace
@@ -111,7 +98,7 @@ TEST_F(FilesTest, FileSizeIsSixtyFourBit)
     EXPECT_EQ(FileSize(P("empty")), 0);
     EXPECT_EQ(FileSize(P("three")), 3);
     EXPECT_EQ(FileSize(P("missing")), -1);
-    EXPECT_EQ(FileSize(root_.string()), -1);
+    EXPECT_EQ(FileSize(dir_.Root().string()), -1);
     // A sparse file past 4 GiB costs no disk space.
     const int64_t big = 5LL * 1024 * 1024 * 1024 + 7;
     Write("big", "");

@@ -1,52 +1,26 @@
 #include "platform/core/inifile.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/core/exceptions.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/TempDir.h"
+#include "tests/support/Utf16.h"
 
 namespace {
 
 class IniTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("inifile_test_" + std::to_string(getpid()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = (dir_ / "test.ini").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void WriteBytes(const std::string& bytes) const { dir_.Write("test.ini", bytes); }
+    std::string ReadBytes() const { return dir_.Read("test.ini"); }
 
-    void WriteBytes(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
-    std::string ReadBytes() const
-    {
-        std::ifstream in(path_, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    fs::path dir_;
-    std::string path_;
+    test_support::TempDir dir_;
+    const std::string path_ = dir_.Path("test.ini");
 };
 
-std::string Utf16Bytes(const std::u16string& s, bool bigEndian)
-{
-    std::string out;
-    for (char16_t u : s) {
-        char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        if (bigEndian) { out += hi; out += lo; } else { out += lo; out += hi; }
-    }
-    return out;
-}
+using test_support::Utf16Bytes;
 
 }  // namespace
 
@@ -232,11 +206,11 @@ TEST_F(IniTest, FileErrorsCarryThePathAndTheSystemText)
     }
 
     // A pipe is refused at once instead of waiting for a writer.
-    const std::string fifo = (dir_ / "pipe.ini").string();
+    const std::string fifo = dir_.Path("pipe.ini");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_THROW(TMemIniFile{fifo}, EFOpenError);
 
-    const std::string noFolder = (dir_ / "gone" / "test.ini").string();
+    const std::string noFolder = dir_.Path("gone/test.ini");
     TMemIniFile ini(noFolder);
     ini.WriteString("A", "b", "c");
     try {

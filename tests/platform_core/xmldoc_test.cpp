@@ -1,90 +1,21 @@
 #include "platform/core/xmldoc.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <libxml/parser.h>
-#include <libxml/xmlIO.h>
 
-#include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "tests/support/TempDir.h"
+#include "tests/support/Utf16.h"
+#include "tests/support/XmlFetchSpy.h"
 
 namespace {
 
 // ---- helpers ----------------------------------------------------------------------------------
 
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("xmldoc_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
-                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::string p = (path_ / name).string();
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-// Records every resource libxml2 tries to open on its own (files, URLs, entities), and lets
-// none of them open.
-std::vector<std::string> g_opened;
-int SpyMatch(const char* uri) {
-    g_opened.push_back(uri ? uri : "");
-    return 1;
-}
-void* SpyOpen(const char*) { return nullptr; }
-int SpyRead(void*, char*, int) { return -1; }
-int SpyClose(void*) { return 0; }
-xmlParserInputPtr SpyEntityLoader(const char* url, const char*, xmlParserCtxtPtr) {
-    g_opened.push_back(url ? url : "(entity)");
-    return nullptr;
-}
-
-class FetchSpy {
-public:
-    FetchSpy() {
-        xmlInitParser();
-        g_opened.clear();
-        handler_ = xmlRegisterInputCallbacks(SpyMatch, SpyOpen, SpyRead, SpyClose);
-        oldLoader_ = xmlGetExternalEntityLoader();
-        xmlSetExternalEntityLoader(SpyEntityLoader);
-    }
-    ~FetchSpy() {
-        xmlSetExternalEntityLoader(oldLoader_);
-        xmlPopInputCallbacks();
-    }
-    const std::vector<std::string>& Opened() const { return g_opened; }
-
-private:
-    int handler_ = -1;
-    xmlExternalEntityLoader oldLoader_ = nullptr;
-};
-
-std::string Utf16(const std::u16string& s, bool bigEndian) {
-    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t c : s) {
-        char hi = char(c >> 8), lo = char(c & 0xFF);
-        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
-    }
-    return out;
-}
+using test_support::TempDir;
+using test_support::Utf16;
+using test_support::XmlFetchSpy;
 
 std::shared_ptr<IXMLNode> LoadRoot(const TempDir& dir, const std::string& bytes) {
     return LoadXMLDocument(dir.Write("doc.xml", bytes))->DocumentElement();
@@ -418,7 +349,7 @@ TEST(XmlDocLoad, BadDocumentsAreRefusedQuietlyAndFetchNothing) {
         {"unsupported encoding", "<?xml version=\"1.0\" encoding=\"X-NO-SUCH\"?><r/>"},
         {"utf-16 declared, utf-8 bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r/>"},
     };
-    FetchSpy spy;
+    XmlFetchSpy spy;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.Write("bad.xml", c.bytes);
@@ -442,7 +373,7 @@ TEST(XmlDocLoad, BadDocumentsAreRefusedQuietlyAndFetchNothing) {
 TEST(XmlDocLoad, XIncludeIsNotProcessed) {
     TempDir dir;
     const std::string inc = dir.Write("inc.xml", "<e>included</e>");
-    FetchSpy spy;
+    XmlFetchSpy spy;
     auto root = LoadRoot(dir, "<r xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"" + inc +
                                   "\"/><e>own</e></r>");
     EXPECT_EQ(root->ChildNodes("e")->Text(), "own");

@@ -4,15 +4,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
-#include <chrono>
-#include <filesystem>
 #include <string>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Image.h"
 #include "tests/platform_ui/ui_test_app.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/TempDir.h"
 
 namespace {
 // Pixels of the area that differ from the colour.
@@ -25,16 +22,7 @@ int countOther(const TCanvas& c, const TRect& r, TColor colour)
     return n;
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        path = fs::temp_directory_path() /
-               ("uictl_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using test_support::TempDir;
 }  // namespace
 
 TEST(Canvas, AnImageCanvasIsABitmapOfTheImageSize)
@@ -170,7 +158,7 @@ TEST(Grab, ASmallFormWritesAPng)
     form.Show();
     QApplication::processEvents();
 
-    const std::string file = (dir.path / "form.png").string();
+    const std::string file = dir.Path("form.png");
     ASSERT_TRUE(form.SaveToPng(file));
     QImage png(QString::fromStdString(file));
     ASSERT_FALSE(png.isNull());
@@ -178,5 +166,5 @@ TEST(Grab, ASmallFormWritesAPng)
     EXPECT_EQ(png.height(), 133);
     // The label's background, right of its text.
     EXPECT_EQ(QColor(png.pixel(155, 50)), QColor(0xA6, 0xCA, 0xF0));
-    EXPECT_FALSE(form.SaveToPng((dir.path / "missing" / "x.png").string()));
+    EXPECT_FALSE(form.SaveToPng(dir.Path("missing/x.png")));
 }

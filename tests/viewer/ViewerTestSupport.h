@@ -1,8 +1,6 @@
 #pragma once
 // Shared helpers of the viewer tests: one application object for the test program, temporary
 // folders, a recorder for message boxes and a reader for the settings file.
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/ui/Application.h"
+#include "tests/support/TempDir.h"
 
 namespace viewer_test {
 
@@ -32,29 +31,12 @@ inline TApplication* EnsureApplication()
 // A fresh folder below the system's temporary folder, removed with everything in it.
 class TempFolder {
 public:
-    TempFolder()
-    {
-        static std::atomic<int> counter{0};
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::temp_directory_path() /
-                ("viewer_test_" + std::to_string(::getpid()) + "_" + std::to_string(stamp) + "_" +
-                 std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
     // Ends with "/", as the program's folders do.
-    std::string folder() const { return path_.string() + "/"; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string folder() const { return dir_.Root().string() + "/"; }
+    std::string file(const std::string& name) const { return dir_.Path(name); }
 
 private:
-    std::filesystem::path path_;
+    test_support::TempDir dir_;
 };
 
 struct Message {
