@@ -15,17 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Signals.h"
+
 namespace {
 
-std::vector<double> randomValues(int n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double& x : v)
-        x = dist(gen);
-    return v;
-}
+using test_support::RandomValues;
 
 // Best of five batches, in ns per call.
 template <class F>
@@ -49,7 +43,7 @@ struct FftwForward {
         in = fftw_alloc_complex(N);
         out = fftw_alloc_complex(N);
         plan = fftw_plan_dft_1d(N, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
-        const std::vector<double> re = randomValues(N, 1), im = randomValues(N, 2);
+        const std::vector<double> re = RandomValues(N, 1), im = RandomValues(N, 2);
         for (int i = 0; i < N; ++i) {
             in[i][0] = re[i];
             in[i][1] = im[i];
@@ -76,7 +70,7 @@ struct FftwForward {
 void BM_FFT_Forward(benchmark::State& state)
 {
     const int N = static_cast<int>(state.range(0));
-    const std::vector<double> re0 = randomValues(N, 1), im0 = randomValues(N, 2);
+    const std::vector<double> re0 = RandomValues(N, 1), im0 = RandomValues(N, 2);
     std::vector<double> re(N), im(N);
     // The transform works in place and scales by 1/N, so every call starts from a fresh copy of the
     // input (repeated transforms would sink into denormals and zeros); the copy is counted in.

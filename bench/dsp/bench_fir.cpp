@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "tests/support/Signals.h"
+
 namespace {
 
 constexpr int kSamples = 3600000;
@@ -33,41 +35,17 @@ const std::vector<double>& channel()
     return x;
 }
 
-double extendedAt(const std::vector<double>& x, long long edge, long long t)
-{
-    const long long nx = static_cast<long long>(x.size());
-    if (t >= 0 && t < nx)
-        return x[t];
-    if (t < 0 && t >= -edge)
-        return 2 * x[0] - x[-t];
-    if (t >= nx && t < nx + edge)
-        return 2 * x[nx - 1] - x[2 * nx - 2 - t];
-    return 0.0;
-}
-
 double maxRelativeError(const std::vector<double>& x, const std::vector<double>& kernel, const std::vector<double>& y)
 {
     if (y.size() != x.size())
         return INFINITY;
     const long long nx = static_cast<long long>(x.size());
-    const long long nh = static_cast<long long>(kernel.size());
-    const long long edge = std::min(nx, nh) - 1;
-    double scale = 0, ksum = 0;
-    for (double v : x)
-        scale = std::max(scale, std::fabs(v));
-    for (double k : kernel)
-        ksum += std::fabs(k);
-    scale *= ksum;
-
+    const double scale = test_support::FilterScale(x, kernel);
     double worst = 0;
-    const long long ends = 2 * nh;
+    const long long ends = 2 * static_cast<long long>(kernel.size());
     const long long step = 997;
-    for (long long j = 0; j < nx; j += (j < ends || j >= nx - ends) ? 1 : step) {
-        double s = 0;
-        for (long long m = 0; m < nh; ++m)
-            s += kernel[m] * extendedAt(x, edge, j + (nh - 1) / 2 - m);
-        worst = std::max(worst, std::fabs(y[j] - s) / scale);
-    }
+    for (long long j = 0; j < nx; j += (j < ends || j >= nx - ends) ? 1 : step)
+        worst = std::max(worst, std::fabs(y[j] - test_support::DirectSum(x, kernel, j)) / scale);
     return worst;
 }
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Signals.h"
+
 // The routines that take an enumeration are renamed: argument-dependent lookup would otherwise find
 // the library's ones too.
 namespace fft_baseline {
@@ -33,15 +35,7 @@ namespace fft_baseline {
 
 namespace {
 
-std::vector<double> randomValues(int n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double& x : v)
-        x = dist(gen);
-    return v;
-}
+using test_support::RandomValues;
 
 TEST(FFTBaseline, TwiddlesEqualTheDispatchedOnes)
 {
@@ -60,7 +54,7 @@ TEST(FFTBaseline, TransformsEqualTheDispatchedOnes)
 {
     for (int N = 8; N <= 1048576; N *= 2) {
         for (TTransFormType type : {FORWARD, INVERSE}) {
-            std::vector<double> re = randomValues(N, 50 + N), im = randomValues(N, 60 + N);
+            std::vector<double> re = RandomValues(N, 50 + N), im = RandomValues(N, 60 + N);
             std::vector<double> bre = re, bim = im;
             FFT(re.data(), im.data(), N, type);
             fft_baseline::baseFFT(bre.data(), bim.data(), N, type);

@@ -10,20 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Signals.h"
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kC = 0.7071067811865476;
 
-std::vector<double> randomValues(int n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double& x : v)
-        x = dist(gen);
-    return v;
-}
+using test_support::RandomValues;
 
 double maxAbsDiff(const std::vector<double>& a, const std::vector<double>& b)
 {
@@ -53,8 +47,8 @@ TEST(FFT, RejectsInvalidSizeOrTypeWithoutTouchingTheArrays)
     for (const Case& c : cases) {
         SCOPED_TRACE("N=" + std::to_string(c.N) + " type=" + std::to_string(c.type));
         const size_t len = std::max(c.N, 16);
-        const std::vector<double> re0 = randomValues(static_cast<int>(len), 1);
-        const std::vector<double> im0 = randomValues(static_cast<int>(len), 2);
+        const std::vector<double> re0 = RandomValues(static_cast<int>(len), 1);
+        const std::vector<double> im0 = RandomValues(static_cast<int>(len), 2);
         std::vector<double> re = re0, im = im0;
         try {
             FFT(re.data(), im.data(), c.N, static_cast<TTransFormType>(c.type));
@@ -222,7 +216,7 @@ TEST(FFT, MatchesTheDirectTransformOnRandomInput)
     for (int N : powersOfTwo(8, 4096)) {
         for (TTransFormType type : {FORWARD, INVERSE}) {
             SCOPED_TRACE("N=" + std::to_string(N) + " type=" + std::to_string(type));
-            std::vector<double> re = randomValues(N, 10 + N), im = randomValues(N, 20 + N);
+            std::vector<double> re = RandomValues(N, 10 + N), im = RandomValues(N, 20 + N);
             std::vector<double> dre = re, dim = im;
             FFT(re.data(), im.data(), N, type);
             DFT(dre.data(), dim.data(), N, type);
@@ -271,7 +265,7 @@ TEST(FFT, SameResultsAsPlainRadix2Stages)
     // The stages are taken two per pass, but every butterfly is the same: equal to the last bit.
     for (int N : powersOfTwo(8, 65536)) {
         for (TTransFormType type : {FORWARD, INVERSE}) {
-            std::vector<double> re = randomValues(N, 30 + N), im = randomValues(N, 40 + N);
+            std::vector<double> re = RandomValues(N, 30 + N), im = RandomValues(N, 40 + N);
             std::vector<double> pre = re, pim = im;
             FFT(re.data(), im.data(), N, type);
             plainTransform(pre, pim, type);
@@ -285,7 +279,7 @@ TEST(FFT, ForwardThenInverseReturnsTheInput)
 {
     for (int N : powersOfTwo(8, 1048576)) {
         SCOPED_TRACE("N=" + std::to_string(N));
-        const std::vector<double> re0 = randomValues(N, 3), im0 = randomValues(N, 4);
+        const std::vector<double> re0 = RandomValues(N, 3), im0 = RandomValues(N, 4);
         std::vector<double> re = re0, im = im0;
         FFT(re.data(), im.data(), N, FORWARD);
         FFT(re.data(), im.data(), N, INVERSE);
@@ -299,7 +293,7 @@ TEST(FFT, WorksOnArraysWithoutVectorAlignment)
     // The caller's arrays may start anywhere; offset them by one double from a fresh allocation.
     const int N = 256;
     std::vector<double> bufRe(N + 1), bufIm(N + 1);
-    const std::vector<double> re0 = randomValues(N, 5), im0 = randomValues(N, 6);
+    const std::vector<double> re0 = RandomValues(N, 5), im0 = RandomValues(N, 6);
     std::copy(re0.begin(), re0.end(), bufRe.begin() + 1);
     std::copy(im0.begin(), im0.end(), bufIm.begin() + 1);
     std::vector<double> dre = re0, dim = im0;
@@ -315,7 +309,7 @@ TEST(DFT, OddLengthsAndInvalidType)
 {
     // any N >= 1: compare with the defining sum for N = 1, 3, 5, 7
     for (int N : {1, 3, 5, 7}) {
-        std::vector<double> re = randomValues(N, N), im = randomValues(N, N + 1);
+        std::vector<double> re = RandomValues(N, N), im = RandomValues(N, N + 1);
         const std::vector<double> re0 = re, im0 = im;
         DFT(re.data(), im.data(), N, 0);
         for (int k = 0; k < N; ++k) {
@@ -337,7 +331,7 @@ TEST(DFT, OddLengthsAndInvalidType)
 TEST(DFT, RealSignalSpectrum)
 {
     for (int N : {4, 8, 10, 16, 64}) {
-        std::vector<double> x = randomValues(N, 7 * N);
+        std::vector<double> x = RandomValues(N, 7 * N);
         std::vector<double> re(N, 0.0), im(N, 0.0), dre = x, dim(N, 0.0);
         RealSigDFT(x.data(), re.data(), im.data(), N);
         DFT(dre.data(), dim.data(), N, 0);
@@ -346,7 +340,7 @@ TEST(DFT, RealSignalSpectrum)
     }
     // odd N: bin (N + 1) / 2 is left alone
     const int N = 7;
-    std::vector<double> x = randomValues(N, 9);
+    std::vector<double> x = RandomValues(N, 9);
     std::vector<double> re(N, 42.0), im(N, 42.0);
     RealSigDFT(x.data(), re.data(), im.data(), N);
     EXPECT_EQ(re[4], 42.0);
@@ -389,7 +383,7 @@ TEST(DFT, Bessel)
 TEST(WindowData, NoWindowLeavesTheDataAlone)
 {
     for (int N : {0, 1, 5, 8}) {
-        std::vector<double> d = randomValues(std::max(N, 1), 11);
+        std::vector<double> d = RandomValues(std::max(N, 1), 11);
         const std::vector<double> d0 = d;
         WindowData(d.data(), N, wtNone, 0.3, 2.0, true);
         EXPECT_EQ(d, d0);

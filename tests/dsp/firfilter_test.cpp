@@ -10,43 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Signals.h"
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// x at position t of the extended signal: odd reflection over edge samples at each end, zeros beyond.
-double extendedAt(const std::vector<double>& x, long long edge, long long t)
-{
-    const long long nx = static_cast<long long>(x.size());
-    if (t >= 0 && t < nx)
-        return x[t];
-    if (t < 0 && t >= -edge)
-        return 2 * x[0] - x[-t];
-    if (t >= nx && t < nx + edge)
-        return 2 * x[nx - 1] - x[2 * nx - 2 - t];
-    return 0.0;
-}
-
-// y[j] = sum over m of kernel[m] * xe[j + (nh - 1)/2 - m]
-double directSum(const std::vector<double>& x, const std::vector<double>& kernel, long long j)
-{
-    const long long nh = static_cast<long long>(kernel.size());
-    const long long edge = std::min(static_cast<long long>(x.size()), nh) - 1;
-    double y = 0;
-    for (long long m = 0; m < nh; ++m)
-        y += kernel[m] * extendedAt(x, edge, j + (nh - 1) / 2 - m);
-    return y;
-}
-
-double scaleOf(const std::vector<double>& x, const std::vector<double>& kernel)
-{
-    double mx = 0, sk = 0;
-    for (double v : x)
-        mx = std::max(mx, std::fabs(v));
-    for (double v : kernel)
-        sk += std::fabs(v);
-    return std::max(1.0, mx * sk);
-}
+using test_support::DirectSum;
 
 // Compares y with the direct sum at every position, or at a spread of positions when that would be
 // too slow; the tolerance is relative to the signal's scale.
@@ -55,9 +25,9 @@ void expectDirectSum(const std::vector<double>& x, const std::vector<double>& ke
     ASSERT_EQ(y.size(), x.size());
     const long long nx = static_cast<long long>(x.size());
     const long long step = std::max(1LL, nx * static_cast<long long>(kernel.size()) / 30000000LL);
-    const double tol = 1e-9 * scaleOf(x, kernel);
+    const double tol = 1e-9 * std::max(1.0, test_support::FilterScale(x, kernel));
     for (long long j = 0; j < nx; j += (j < 64 || j >= nx - 64) ? 1 : step)
-        ASSERT_NEAR(y[j], directSum(x, kernel, j), tol) << "position " << j << " of " << nx;
+        ASSERT_NEAR(y[j], DirectSum(x, kernel, j), tol) << "position " << j << " of " << nx;
 }
 
 std::vector<double> randomSignal(int n, unsigned seed, double offset = 0)
