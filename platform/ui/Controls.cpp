@@ -523,22 +523,28 @@ void TForm::windowResized()
     });
 }
 
+bool TForm::runOnClose(TCloseAction& action)
+{
+    action = caHide;
+    if (!OnClose)
+        return true;
+    bool finished = false;
+    TForm* self = this;
+    auto run = [self, &action, &finished] {
+        self->OnClose(self, action);
+        finished = true;
+    };
+    if (Application)
+        Application->Call(run);
+    else
+        run();
+    return finished;
+}
+
 bool TForm::closeRequested()
 {
-    TCloseAction action = caHide;
-    bool finished = !OnClose;
-    if (OnClose) {
-        TForm* self = this;
-        auto run = [self, &action, &finished] {
-            self->OnClose(self, action);
-            finished = true;
-        };
-        if (Application)
-            Application->Call(run);
-        else
-            run();
-    }
-    return finished && action != caNone;
+    TCloseAction action;
+    return runOnClose(action) && action != caNone;
 }
 
 void TForm::Close()
@@ -547,20 +553,8 @@ void TForm::Close()
         setModalResult(mrCancel);
         return;
     }
-    TCloseAction action = caHide;
-    bool finished = !OnClose;
-    if (OnClose) {
-        TForm* self = this;
-        auto run = [self, &action, &finished] {
-            self->OnClose(self, action);
-            finished = true;
-        };
-        if (Application)
-            Application->Call(run);
-        else
-            run();
-    }
-    if (!finished || action == caNone)
+    TCloseAction action;
+    if (!runOnClose(action) || action == caNone)
         return;
     if (action == caMinimize)
         window_->showMinimized();
@@ -640,18 +634,22 @@ void TForm::DoCreate()
 // TLabel
 
 namespace {
-class LabelWidget : public QLabel {
+// A Qt widget that tells its control when its font changes (sizes and places depend on it).
+template <class Base>
+class FontWatchingWidget : public Base {
 public:
     std::function<void()> onFontChange;
 
 protected:
     void changeEvent(QEvent* e) override
     {
-        QLabel::changeEvent(e);
+        Base::changeEvent(e);
         if (e->type() == QEvent::FontChange && onFontChange)
             onFontChange();
     }
 };
+
+using LabelWidget = FontWatchingWidget<QLabel>;
 
 LabelWidget* labelOf(QWidget* w) { return static_cast<LabelWidget*>(w); }
 }  // namespace
@@ -735,9 +733,25 @@ void TLabel::setBounds(int l, int t, int w, int h)
 // ---------------------------------------------------------------------------------------------
 // Buttons
 
+TButtonControl::TButtonControl(TWinControl* parent, QWidget* button) : TControl(parent, button) {}
+
+std::string TButtonControl::caption() const { return fromQ(static_cast<QAbstractButton*>(widget())->text()); }
+void TButtonControl::setCaption(const std::string& s) { static_cast<QAbstractButton*>(widget())->setText(toQ(s)); }
+bool TButtonControl::checked() const { return static_cast<QAbstractButton*>(widget())->isChecked(); }
+
+bool TButtonControl::setCheckedQuietly(bool on)
+{
+    auto* b = static_cast<QAbstractButton*>(widget());
+    if (b->isChecked() == on)
+        return false;
+    const QSignalBlocker block(b);
+    b->setChecked(on);
+    return true;
+}
+
 TButton::TButton(TWinControl* parent) : TButton(parent, new QPushButton) {}
 
-TButton::TButton(TWinControl* parent, QWidget* widget) : TControl(parent, widget)
+TButton::TButton(TWinControl* parent, QWidget* widget) : TButtonControl(parent, widget)
 {
     widget->resize(75, 25);
     connectClick();
@@ -748,9 +762,6 @@ void TButton::connectClick()
     auto* b = static_cast<QAbstractButton*>(widget());
     QObject::connect(b, &QAbstractButton::clicked, b, [this] { Click(); });
 }
-
-std::string TButton::caption() const { return fromQ(static_cast<QAbstractButton*>(widget())->text()); }
-void TButton::setCaption(const std::string& s) { static_cast<QAbstractButton*>(widget())->setText(toQ(s)); }
 
 void TButton::Click()
 {
@@ -780,7 +791,7 @@ TSpeedButton::TSpeedButton(TWinControl* parent) : TButton(parent, flatButton())
 // ---------------------------------------------------------------------------------------------
 // Check box, radio button
 
-TCheckBox::TCheckBox(TWinControl* parent) : TControl(parent, new QCheckBox)
+TCheckBox::TCheckBox(TWinControl* parent) : TButtonControl(parent, new QCheckBox)
 {
     auto* b = static_cast<QCheckBox*>(widget());
     b->resize(97, 17);
@@ -788,31 +799,22 @@ TCheckBox::TCheckBox(TWinControl* parent) : TControl(parent, new QCheckBox)
     QObject::connect(b, &QCheckBox::clicked, b, [this] { fire(OnClick); });
 }
 
-std::string TCheckBox::caption() const { return fromQ(static_cast<QCheckBox*>(widget())->text()); }
-void TCheckBox::setCaption(const std::string& s) { static_cast<QCheckBox*>(widget())->setText(toQ(s)); }
-bool TCheckBox::checked() const { return static_cast<QCheckBox*>(widget())->isChecked(); }
-
 void TCheckBox::setChecked(bool on)
 {
-    auto* b = static_cast<QCheckBox*>(widget());
-    if (b->isChecked() == on)
-        return;
-    const QSignalBlocker block(b);
-    b->setChecked(on);
-    fire(OnClick);
+    if (setCheckedQuietly(on))
+        fire(OnClick);
 }
 
 void TCheckBox::Click() { setChecked(!checked()); }
 
-TRadioButton::TRadioButton(TWinControl* parent) : TControl(parent, new QRadioButton)
+TRadioButton::TRadioButton(TWinControl* parent) : TButtonControl(parent, new QRadioButton)
 {
     auto* b = static_cast<QRadioButton*>(widget());
     b->setAutoExclusive(false);  // we uncheck the siblings ourselves, without events
     b->resize(113, 17);
-    QObject::connect(b, &QRadioButton::clicked, b, [this, b](bool nowChecked) {
+    QObject::connect(b, &QRadioButton::clicked, b, [this](bool nowChecked) {
         if (!nowChecked) {  // a click on the checked button leaves it checked
-            const QSignalBlocker block(b);
-            b->setChecked(true);
+            setCheckedQuietly(true);
             return;
         }
         uncheckSiblings();
@@ -820,20 +822,9 @@ TRadioButton::TRadioButton(TWinControl* parent) : TControl(parent, new QRadioBut
     });
 }
 
-std::string TRadioButton::caption() const { return fromQ(static_cast<QRadioButton*>(widget())->text()); }
-void TRadioButton::setCaption(const std::string& s) { static_cast<QRadioButton*>(widget())->setText(toQ(s)); }
-bool TRadioButton::checked() const { return static_cast<QRadioButton*>(widget())->isChecked(); }
-
 void TRadioButton::setChecked(bool on)
 {
-    auto* b = static_cast<QRadioButton*>(widget());
-    if (b->isChecked() == on)
-        return;
-    {
-        const QSignalBlocker block(b);
-        b->setChecked(on);
-    }
-    if (on) {
+    if (setCheckedQuietly(on) && on) {
         uncheckSiblings();
         fire(OnClick);
     }
@@ -847,11 +838,8 @@ void TRadioButton::uncheckSiblings()
         return;
     for (int i = 0; i < parent()->ControlCount(); ++i) {
         auto* other = dynamic_cast<TRadioButton*>(parent()->Controls(i));
-        if (other && other != this) {
-            auto* b = static_cast<QRadioButton*>(other->widget());
-            const QSignalBlocker block(b);
-            b->setChecked(false);
-        }
+        if (other && other != this)
+            other->setCheckedQuietly(false);
     }
 }
 
@@ -860,18 +848,7 @@ void TRadioButton::uncheckSiblings()
 
 namespace {
 // The buttons' places depend on the caption's font height.
-class GroupWidget : public QGroupBox {
-public:
-    std::function<void()> onFontChange;
-
-protected:
-    void changeEvent(QEvent* e) override
-    {
-        QGroupBox::changeEvent(e);
-        if (e->type() == QEvent::FontChange && onFontChange)
-            onFontChange();
-    }
-};
+using GroupWidget = FontWatchingWidget<QGroupBox>;
 }  // namespace
 
 TRadioGroup::TRadioGroup(TWinControl* parent) : TWinControl(parent, new GroupWidget)

@@ -221,6 +221,8 @@ private:
     void windowShown();
     void windowResized();
     bool closeRequested();  // true when the window may close
+    // Runs OnClose through the dispatcher with caHide to start from; false when the handler failed.
+    bool runOnClose(TCloseAction& action);
     void updateScrollArea();
     void placeOnScreen();
     void applyWindowFlags();
@@ -269,17 +271,28 @@ private:
     bool transparent_ = true;
 };
 
-// Push button. Click() acts as the user's click: it runs OnClick, then a non-zero modal result of the
-// button becomes the modal result of its form.
-class TButton : public TControl {
+// Base of the push, check and radio buttons: a Qt button (QAbstractButton) that shows the caption.
+class TButtonControl : public TControl {
 public:
-    explicit TButton(TWinControl* parent);
     std::string caption() const;
     void setCaption(const std::string& s);
+    TNotifyEvent OnClick;
+
+protected:
+    TButtonControl(TWinControl* parent, QWidget* button);
+    bool checked() const;
+    // Sets the check with the button's signals blocked; false when it was so already.
+    bool setCheckedQuietly(bool on);
+};
+
+// Push button. Click() acts as the user's click: it runs OnClick, then a non-zero modal result of the
+// button becomes the modal result of its form.
+class TButton : public TButtonControl {
+public:
+    explicit TButton(TWinControl* parent);
     int modalResult() const { return modalResult_; }
     void setModalResult(int r) { modalResult_ = r; }
     void Click();
-    TNotifyEvent OnClick;
 
 protected:
     TButton(TWinControl* parent, QWidget* widget);
@@ -299,29 +312,23 @@ public:
     explicit TSpeedButton(TWinControl* parent);
 };
 
-class TCheckBox : public TControl {
+class TCheckBox : public TButtonControl {
 public:
     explicit TCheckBox(TWinControl* parent);
-    std::string caption() const;
-    void setCaption(const std::string& s);
-    bool checked() const;
+    using TButtonControl::checked;
     void setChecked(bool on);
     // The user's click: toggles the check and runs OnClick.
     void Click();
-    TNotifyEvent OnClick;
 };
 
 // Radio buttons with the same parent exclude one another.
-class TRadioButton : public TControl {
+class TRadioButton : public TButtonControl {
 public:
     explicit TRadioButton(TWinControl* parent);
-    std::string caption() const;
-    void setCaption(const std::string& s);
-    bool checked() const;
+    using TButtonControl::checked;
     void setChecked(bool on);
     // The user's click: checks the button (OnClick runs when it was not checked).
     void Click();
-    TNotifyEvent OnClick;
 
 private:
     void uncheckSiblings();
