@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/Locale.h"
 #include "tests/support/ScopedTZ.h"
 #include "tests/support/TempDir.h"
 
@@ -310,26 +311,18 @@ TEST_F(CsvReaderTest, NumbersIgnoreTheUsersDecimalSeparator) {
     for (const char* l : locales)
         if ((set = std::setlocale(LC_NUMERIC, l))) break;
     // None installed: build a German one into a folder of our own.
-    const auto localeDir = std::filesystem::temp_directory_path() / ("csv_locale_" + std::to_string(::getpid()));
-    if (!set) {
-        std::filesystem::create_directories(localeDir);
-        const std::string cmd =
-            "localedef -i de_DE -f UTF-8 '" + (localeDir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) == 0) {
-            ::setenv("LOCPATH", localeDir.c_str(), 1);
-            set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-            ::unsetenv("LOCPATH");
-        }
+    const test_support::TempDir localeDir("csv_locale");
+    if (!set && test_support::BuildCommaLocale(localeDir.Root())) {
+        ::setenv("LOCPATH", localeDir.Root().c_str(), 1);
+        set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        ::unsetenv("LOCPATH");
     }
-    if (!set) {
-        std::filesystem::remove_all(localeDir);
+    if (!set)
         GTEST_SKIP() << "no locale with another decimal separator can be had";
-    }
     ASSERT_EQ(*std::localeconv()->decimal_point, ',');
     openAndReadHeader("Time,CH1\r\n" + kRow0 + ",1.5,2.5e1,3,5\r\n");
     const auto got = rows();
     std::setlocale(LC_NUMERIC, saved.c_str());
-    std::filesystem::remove_all(localeDir);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0][0], 1.5);
     EXPECT_EQ(got[0][1], 25);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/exceptions.h"
+#include "tests/support/Locale.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -155,22 +158,20 @@ class DecimalSeparatorEnv : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir_ = std::filesystem::temp_directory_path() / ("sysutils_locale_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
+        dir_ = std::make_unique<test_support::TempDir>("sysutils_locale");
         // A locale with "," built into our own folder; LOCPATH lets the child find it.
-        std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        haveComma_ = std::system(cmd.c_str()) == 0 && std::filesystem::exists(dir_ / "de_DE.UTF-8");
+        haveComma_ = test_support::BuildCommaLocale(dir_->Root());
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+    static void TearDownTestSuite() { dir_.reset(); }
 
     // Runs the probe with exactly these environment variables; gives the separator it saw.
     static char Probe(const std::vector<std::string>& vars)
     {
-        std::string out = (dir_ / "probe.txt").string();
+        std::string out = dir_->Path("probe.txt");
         std::filesystem::remove(out);
         std::vector<std::string> env = vars;
         env.push_back("SYSUTILS_SEPARATOR_PROBE=" + out);
-        env.push_back("LOCPATH=" + dir_.string());
+        env.push_back("LOCPATH=" + dir_->Root().string());
         // glibc keeps a few bytes of a locale found through LOCPATH for good: not ours to report.
         const char* asan = std::getenv("ASAN_OPTIONS");
         env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
@@ -199,10 +200,10 @@ protected:
         return c;
     }
 
-    static std::filesystem::path dir_;
+    static std::unique_ptr<test_support::TempDir> dir_;
     static bool haveComma_;
 };
-std::filesystem::path DecimalSeparatorEnv::dir_;
+std::unique_ptr<test_support::TempDir> DecimalSeparatorEnv::dir_;
 bool DecimalSeparatorEnv::haveComma_ = false;
 
 TEST_F(DecimalSeparatorEnv, ReadFromEnvironment)
