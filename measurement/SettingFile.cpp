@@ -38,7 +38,7 @@ std::vector<std::string> SplitAtDash(const std::string& s)
 const std::string& Part(const std::vector<std::string>& parts, size_t i)
 {
     if (i >= parts.size())
-        throw EListError("List index out of bounds (" + std::to_string(i) + ")");
+        throw EListError::OutOfBounds(i);
     return parts[i];
 }
 

@@ -17,6 +17,14 @@ class EFOpenError : public Exception { using Exception::Exception; };
 // "Cannot create file "%s". %s"
 class EFCreateError : public Exception { using Exception::Exception; };
 // A list index out of range.
-class EListError : public Exception { using Exception::Exception; };
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+    // The error for an index outside a list: "List index out of bounds (%d)".
+    static EListError OutOfBounds(long long index)
+    {
+        return EListError("List index out of bounds (" + std::to_string(index) + ")");
+    }
+};
 // An XML document that cannot be loaded or read.
 class EXMLDocError : public Exception { using Exception::Exception; };

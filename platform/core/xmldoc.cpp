@@ -405,7 +405,7 @@ std::shared_ptr<IXMLNode> TXMLNodeCollection::CheckedItem(_xmlNode* element) {
 std::shared_ptr<IXMLNode> TXMLNodeCollection::Nodes(int index) {
     const auto& items = Items();
     if (index < 0 || size_t(index) >= items.size())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError::OutOfBounds(index);
     return CheckedItem(items[size_t(index)]);
 }
 
@@ -417,7 +417,7 @@ void TXMLNodeCollection::Clear() {
 void TXMLNodeCollection::Delete(int index) {
     const auto& items = Items();
     if (index < 0 || size_t(index) >= items.size())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError::OutOfBounds(index);
     RemoveChildElement(items[size_t(index)]);
 }
 
@@ -440,7 +440,7 @@ std::shared_ptr<IXMLNode> TXMLNodeCollection::AddItem(int index) {
     if (index >= 0) {
         const auto& items = Items();
         if (size_t(index) > items.size())
-            throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+            throw EListError::OutOfBounds(index);
         if (size_t(index) < items.size())
             before = items[size_t(index)];
         else if (!items.empty())

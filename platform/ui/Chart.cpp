@@ -188,8 +188,6 @@ void RasterPolyline(QImage& img, const std::vector<TChartVertex>& v, MapFn mapY,
 const TColor kSeriesPalette[] = {clRed,  clGreen, clYellow, clBlue,   clWhite, clGray,   clFuchsia, clTeal,
                                  clNavy, clMaroon, clLime,  clOlive, clPurple, clSilver, clAqua,    clBlack};
 
-std::string IndexError(int index) { return "List index out of bounds (" + std::to_string(index) + ")"; }
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -229,7 +227,7 @@ void TChartAxisItems::Add(double value, const std::string& text)
 
 const TChartAxisLabel& TChartAxisItems::Item(int index) const
 {
-    if (index < 0 || index >= Count()) throw EListError(IndexError(index));
+    if (index < 0 || index >= Count()) throw EListError::OutOfBounds(index);
     return items_[std::size_t(index)];
 }
 
@@ -390,7 +388,7 @@ void TChartSeries::changed()
 
 void TChartSeries::checkIndex(int index) const
 {
-    if (index < 0 || index >= Count()) throw EListError(IndexError(index));
+    if (index < 0 || index >= Count()) throw EListError::OutOfBounds(index);
 }
 
 int TChartSeries::AddXY(double x, double y, const std::string& label, TColor color)
@@ -675,7 +673,7 @@ void TChart::setBackColor(TColor c)
 
 TChartSeries* TChart::Series(int index) const
 {
-    if (index < 0 || index >= SeriesCount()) throw EListError(IndexError(index));
+    if (index < 0 || index >= SeriesCount()) throw EListError::OutOfBounds(index);
     return series_[std::size_t(index)];
 }
 

@@ -80,7 +80,7 @@ int TStrings::Add(const std::string& s)
 void TStrings::Insert(int index, const std::string& s)
 {
     if (index < 0 || index > Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError::OutOfBounds(index);
     items_.insert(items_.begin() + index, s);
     changed();
 }
@@ -88,7 +88,7 @@ void TStrings::Insert(int index, const std::string& s)
 void TStrings::Delete(int index)
 {
     if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError::OutOfBounds(index);
     items_.erase(items_.begin() + index);
     changed();
 }
@@ -107,7 +107,7 @@ std::string TStrings::Strings(int index) const
 void TStrings::setStrings(int index, const std::string& s)
 {
     if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError::OutOfBounds(index);
     items_[static_cast<size_t>(index)] = s;
     changed();
 }
@@ -115,7 +115,7 @@ void TStrings::setStrings(int index, const std::string& s)
 const std::string& TStrings::operator[](int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError::OutOfBounds(index);
     return items_[static_cast<size_t>(index)];
 }
 
