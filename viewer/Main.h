@@ -11,6 +11,7 @@
 #include "platform/ui/Chart.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Image.h"
+#include "viewer/FFTSettingForm.h"
 
 class TMainForm : public TForm {
 public:
@@ -124,6 +125,20 @@ public:
     void onTimeDispSelected(TObject* Sender);
     void CK_IIRClick(TObject* Sender);
     void chk_RevClick(TObject* Sender);
+
+    // Spectrogram view (Spectrogram.cpp) and its drawing (ColorMap.cpp).
+    void B_WaveletSettingClick(TObject* Sender);
+    void RG_DispSelectClick(TObject* Sender);
+    void btn_FftUpdateClick(TObject* Sender);
+    void changeChart(int mode);
+    bool execFFT();
+    void chgFftDisp();
+    void InitCanvas(int W, int O, int P);
+    void setY_axis(int unused);
+    void setSpecificfreq(fft_info* info);
+    void CalcWaveletColor(int column, std::vector<double>& power);
+    void setColorBar();
+    TColor ConvDoubletoColor(double value);
 
 private:
     void createControls();
