@@ -1,5 +1,7 @@
 #include "platform/core/xmldoc.h"
 
+#include "platform/core/xmlbudget.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
@@ -79,6 +82,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 struct ParseState {
     bool doctypeSeen = false;
+    // After a fatal error the document is lost anyway; the parser gets no more input, so it cannot
+    // go on reading text that the pre-scan read differently.
+    bool fatal = false;
     std::string firstError;
 };
 
@@ -99,7 +105,9 @@ void OnStructuredError(void* ctx, const xmlError* err) {
 void OnStructuredError(void* ctx, xmlErrorPtr err) {
 #endif
     ParseState* s = StateOf(ctx);
-    if (!s || !err || err->level < XML_ERR_ERROR || !s->firstError.empty()) return;
+    if (!s || !err || err->level < XML_ERR_ERROR) return;
+    if (err->level == XML_ERR_FATAL) s->fatal = true;
+    if (!s->firstError.empty()) return;
     try {  // nothing may unwind through the C parser
         std::string msg = err->message ? err->message : "parse error";
         while (!msg.empty() && IsBlank(msg.back())) msg.pop_back();
@@ -134,13 +142,27 @@ struct Fd {
     }
 };
 
+struct Input {
+    int fd;
+    const ParseState* state;
+};
+
 int ReadFd(void* ctx, char* buffer, int len) {
-    int fd = *static_cast<int*>(ctx);
+    const auto* in = static_cast<const Input*>(ctx);
+    if (in->state->fatal) return 0;
+    const int fd = in->fd;
     for (;;) {
         ssize_t n = ::read(fd, buffer, size_t(len));
         if (n >= 0) return int(n);
         if (errno != EINTR) return -1;
     }
+}
+
+// The document object offers no access to attributes: elements are built without them. Building
+// attribute nodes costs the tree as much as the rest of a document full of them.
+void StartElementWithoutAttributes(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
+                                   int nbNamespaces, const xmlChar** namespaces, int, int, const xmlChar**) {
+    xmlSAX2StartElementNs(ctx, localname, prefix, URI, nbNamespaces, namespaces, 0, 0, nullptr);
 }
 
 // Files that declare Shift_JIS come from Windows machines, which write code page 932: strict
@@ -172,12 +194,24 @@ xmlDocPtr ParseFile(const std::string& fileName) {
 
     xmlInitParser();
     UseWindowsJapaneseCodePage();
+    const std::string where = "\"" + fileName + "\": ";
+    {
+        // The parser's checks of one start tag grow with the square of its attributes: a corrupt file
+        // must not hold up the load for minutes.
+        QuietGenericErrors quiet;
+        std::string reason;
+        if (!XmlWithinWorkBound(file.fd, &reason)) throw EXMLDocError(where + reason);
+    }
+    if (::lseek(file.fd, 0, SEEK_SET) != 0)
+        throw EXMLDocError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw std::bad_alloc();
     ParseState state;
     ctxt->_private = &state;
     ctxt->sax->internalSubset = OnInternalSubset;
     ctxt->sax->serror = OnStructuredError;
+    ctxt->sax->startElementNs = StartElementWithoutAttributes;
     ctxt->sax->initialized = XML_SAX2_MAGIC;
 
     // No NOENT, DTDLOAD, XINCLUDE or HUGE: entities stay unexpanded, nothing is loaded, and
@@ -186,11 +220,15 @@ xmlDocPtr ParseFile(const std::string& fileName) {
     xmlDocPtr doc;
     {
         QuietGenericErrors quiet;
-        doc = xmlCtxtReadIO(ctxt, ReadFd, nullptr, &file.fd, fileName.c_str(), nullptr, options);
+        Input input{file.fd, &state};
+        doc = xmlCtxtReadIO(ctxt, ReadFd, nullptr, &input, fileName.c_str(), nullptr, options);
     }
     xmlFreeParserCtxt(ctxt);
+    if (doc && state.fatal) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
 
-    const std::string where = "\"" + fileName + "\": ";
     if (state.doctypeSeen || (doc && (doc->intSubset || doc->extSubset))) {
         if (doc) xmlFreeDoc(doc);
         throw EXMLDocError(where + "document type declarations are not allowed");

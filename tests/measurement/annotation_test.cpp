@@ -322,6 +322,23 @@ TEST_F(AnnotationReader, HostileFilesYieldNothingAndFetchNothing) {
     EXPECT_TRUE(spy.Opened().empty());
 }
 
+// A corrupt file with 100,000 attributes on one element used to hold the load up for minutes.
+TEST_F(AnnotationReader, AnAttributeFloodYieldsNoAnnotations) {
+    TempDir dir;
+    struct Case {
+        int attributes;
+        int count;
+    };
+    const Case cases[] = {{100000, 0}, {1000, 1}, {0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        const std::string path = dir.Path("annotation_flood.xml");
+        ASSERT_TRUE(test_support::WriteAttributeFloodFile(path, c.attributes));
+        EXPECT_EQ(openAnnotationinfo(path), c.count);
+        EXPECT_EQ(G_annolabel_info.size(), size_t(c.count));
+    }
+}
+
 // ---- the binding ------------------------------------------------------------------------------
 
 TEST(AnnotationBinding, InterfaceIdentifiers) {

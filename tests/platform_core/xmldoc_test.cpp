@@ -1,4 +1,5 @@
 #include "platform/core/xmldoc.h"
+#include "platform/core/xmlbudget.h"
 
 #include <gtest/gtest.h>
 
@@ -368,6 +369,117 @@ TEST(XmlDocLoad, BadDocumentsAreRefusedQuietlyAndFetchNothing) {
             << message;
         EXPECT_TRUE(spy.Opened().empty()) << spy.Opened().front();
     }
+}
+
+// ---- the work bound of start tags -------------------------------------------------------------
+
+TEST(XmlMarkupScan, ChargesEachStartTagForItsAttributesAndTheNamespacesInScope) {
+    struct Case {
+        const char* name;
+        const char* text;
+        uint64_t work;  // n * n + s * (1 + n) per start tag
+    };
+    const Case cases[] = {
+        {"no attributes", "<r><e>text</e><e/></r>", 0},
+        {"two attributes", "<r a=\"1\" b='2'/>", 4},
+        {"blanks around =", "<r a = \"1\"\n\tb\r\n=\n'2'></r>", 4},
+        {"= and > inside a value", "<r a=\"x=y>z\" b='=\"'/>", 4},
+        {"markup in comments, CDATA and PIs", "<r><!-- <e a='1' b='2'> --><![CDATA[<e a='1'>]]><?p a='1'?></r>", 0},
+        {"- and ] runs before the end", "<r><!-- a- b --><![CDATA[x]]]]></r><e a='1'/>", 1},
+        {"a namespace declaration", "<r xmlns:p=\"u\"/>", 1 + 1 * 2},
+        {"the default namespace", "<r xmlns=\"u\"/>", 1 + 1 * 2},
+        {"declarations stay in scope below", "<r xmlns:p=\"u\"><p:e a=\"1\"/><e/></r>", 3 + 3 + 1},
+        {"and leave with their element", "<r><s xmlns:p=\"u\"></s><e/></r>", 3},
+        {"an empty element opens no scope", "<r><s xmlns:p=\"u\"/><e/></r>", 3},
+        {"xmlns as a longer name is no declaration", "<r xmlnsx=\"u\"/>", 1},
+        {"a document type declaration ends the scan", "<!DOCTYPE r [<!ENTITY x \"<e a='1'/>\">]><r a=\"1\"/>", 0},
+        {"an unterminated tag is charged as it grows", "<r a=\"1\" b=\"2\" c=\"3\"", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlMarkupScan whole;
+        EXPECT_TRUE(whole.Feed(c.text));
+        EXPECT_EQ(whole.Work(), c.work);
+        // Byte by byte, as blocks may split the text anywhere.
+        XmlMarkupScan pieces;
+        for (const char* p = c.text; *p; ++p) pieces.Feed(std::string_view(p, 1));
+        EXPECT_EQ(pieces.Work(), c.work);
+    }
+}
+
+TEST(XmlMarkupScan, StopsAtTheBound) {
+    std::string tag = "<r";
+    for (int i = 0; i < 40000; ++i) tag += " a" + std::to_string(i) + "=\"\"";
+    XmlMarkupScan scan;
+    EXPECT_FALSE(scan.Feed(tag));  // 40,000 squared is over the bound before the tag closes
+    EXPECT_TRUE(scan.OverBudget());
+    EXPECT_FALSE(scan.Feed("/>"));
+}
+
+// A file whose start tags would keep the parser busy for minutes is refused at once; the same
+// flood hidden by the file's encoding too.
+TEST(XmlDocLoad, StartTagsBeyondTheWorkBoundAreRefused) {
+    std::string attributes;
+    for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+    std::string declarations;
+    for (int i = 0; i < 20000; ++i) declarations += " xmlns:p" + std::to_string(i) + "=\"u" + std::to_string(i) + "\"";
+    std::string prefixed;
+    for (int i = 0; i < 200000; ++i) prefixed += "<p0:e/>";
+    // In ISO-2022-JP, the two kanji ESC $ B "<!DO" read as "<!DO" byte by byte.
+    const std::string hidden = "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><r><t>\x1B$B<!DO\x1B(B</t><e" +
+                               attributes + "/></r>";
+    std::u16string wide = u"<r><e";
+    for (char c : attributes) wide += char16_t(c);
+    wide += u"/></r>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"100,000 attributes", "<r><e" + attributes + "/></r>", "too many attributes"},
+        {"20,000 namespaces over 200,000 elements", "<r" + declarations + ">" + prefixed + "</r>",
+         "too many attributes"},
+        {"utf-16", Utf16(wide, false), "too many attributes"},
+        {"behind a stateful encoding", hidden, "too many attributes"},
+        {"utf-16 declaring a single-byte encoding",
+         Utf16(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", false), "does not match"},
+        {"ebcdic", std::string("\x4C\x6F\xA7\x94", 4) + "\x40\x6F\x6E", "EBCDIC"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message;
+        try {
+            LoadXMLDocument(dir.Write("flood.xml", c.bytes));
+        } catch (const EXMLDocError& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+}
+
+TEST(XmlDocLoad, DocumentsWithAttributesWithinTheBoundReadAsBefore) {
+    std::string attributes;
+    for (int i = 0; i < 30000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"30,000 attributes", "<r><e" + attributes + ">v</e></r>"},
+        {"namespaces and attributes", "<r xmlns=\"u\" xmlns:p=\"v\" id=\"1\"><p:x a=\"1\"/><e xml:lang=\"en\">v</e></r>"},
+        {"iso-2022-jp", "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><r><t>\x1B$B<!DO\x1B(B</t><e a=\"1\">v</e></r>"},
+        {"shift_jis trail bytes", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r><![CDATA[\x81\x5D]]><e>v</e></r>"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LoadRoot(dir, c.bytes)->ChildNodes("e")->Text(), "v");
+    }
+    // Errors that libxml2 reports and goes on from still fail the load.
+    EXPECT_THROW(LoadRoot(dir, "<r><e a=\"1\" a=\"2\">v</e></r>"), EXMLDocError);
+    EXPECT_THROW(LoadRoot(dir, "<r><e a=\"1\" b>v</e><e" + attributes + "/></r>"), EXMLDocError);
 }
 
 TEST(XmlDocLoad, XIncludeIsNotProcessed) {

@@ -24,4 +24,23 @@ inline bool WriteLargeAnnotationFile(const std::string& path, int annotations, i
     return std::fclose(f) == 0;
 }
 
+// An annotation file of one label and one annotation whose "annotation_labels" element carries
+// `attributes` attributes a0="" a1="" ... (a corrupt file: 100,000 of them make about 1 MB), written
+// `copies` times over as further elements inside "data". False when the file cannot be written.
+inline bool WriteAttributeFloodFile(const std::string& path, int attributes, int copies = 1)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::string tag = "<annotation_labels";
+    for (int i = 0; i < attributes; ++i) tag += " a" + std::to_string(i) + "=\"\"";
+    tag += ">";
+    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data>\r\n");
+    for (int c = 0; c < copies; ++c)
+        std::fprintf(f, "%s<annotation_label><id>1</id><label>one</label></annotation_label></annotation_labels>\r\n",
+                     tag.c_str());
+    std::fprintf(f, "<annotations><annotation><id>1</id><position>5</position></annotation></annotations>\r\n"
+                    "</data>\r\n");
+    return std::fclose(f) == 0;
+}
+
 }  // namespace test_support
