@@ -52,11 +52,11 @@ std::shared_ptr<IXMLdata_annotation_labels_annotation_label> TXMLdata_annotation
 }
 
 std::shared_ptr<IXMLdata_annotation_labels_annotation_label> TXMLdata_annotation_labels::Add() {
-    return As<IXMLdata_annotation_labels_annotation_label>(AddItem(-1));
+    return As<IXMLdata_annotation_labels_annotation_label>(AddItem());
 }
 
 std::shared_ptr<IXMLdata_annotation_labels_annotation_label> TXMLdata_annotation_labels::Insert(int index) {
-    return As<IXMLdata_annotation_labels_annotation_label>(AddItem(index));
+    return As<IXMLdata_annotation_labels_annotation_label>(InsertItem(index));
 }
 
 // ---- TXMLdata_annotations ---------------------------------------------------------------------
@@ -77,11 +77,11 @@ std::shared_ptr<IXMLdata_annotations_annotation> TXMLdata_annotations::Get_annot
 }
 
 std::shared_ptr<IXMLdata_annotations_annotation> TXMLdata_annotations::Add() {
-    return As<IXMLdata_annotations_annotation>(AddItem(-1));
+    return As<IXMLdata_annotations_annotation>(AddItem());
 }
 
 std::shared_ptr<IXMLdata_annotations_annotation> TXMLdata_annotations::Insert(int index) {
-    return As<IXMLdata_annotations_annotation>(AddItem(index));
+    return As<IXMLdata_annotations_annotation>(InsertItem(index));
 }
 
 // ---- items ------------------------------------------------------------------------------------

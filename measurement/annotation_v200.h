@@ -2,6 +2,8 @@
 // Typed binding of the annotation file (root "data", label table "annotation_labels", annotation
 // list "annotations"). Each class is a view over one element of a loaded document; the accessors
 // look their child element up anew on every call. Texts are UTF-8.
+// The collections: Get_...(index) raises EListError outside 0 .. Count - 1; Add appends a new item;
+// Insert(index) inserts one that becomes item index, and raises EListError outside 0 .. Count.
 #include <memory>
 #include <string>
 

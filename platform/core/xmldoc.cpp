@@ -472,19 +472,19 @@ int TXMLNodeCollection::Remove(const std::shared_ptr<IXMLNode>& node) {
     return -1;
 }
 
-std::shared_ptr<IXMLNode> TXMLNodeCollection::AddItem(int index) {
+std::shared_ptr<IXMLNode> TXMLNodeCollection::AddItem() {
     if (itemTag_.empty()) throw EXMLDocError("Collection has no item tag");
-    _xmlNode* before = nullptr;
-    if (index >= 0) {
-        const auto& items = Items();
-        if (size_t(index) > items.size())
-            throw EListError::OutOfBounds(index);
-        if (size_t(index) < items.size())
-            before = items[size_t(index)];
-        else if (!items.empty())
-            before = items.back()->next;  // right after the last item
-    }
+    const auto& items = Items();
+    _xmlNode* before = items.empty() ? nullptr : items.back()->next;  // right after the last item
     return CheckedItem(AddChildElement(itemTag_, before));
+}
+
+std::shared_ptr<IXMLNode> TXMLNodeCollection::InsertItem(int index) {
+    if (itemTag_.empty()) throw EXMLDocError("Collection has no item tag");
+    const auto& items = Items();
+    if (index < 0 || size_t(index) > items.size()) throw EListError::OutOfBounds(index);
+    if (size_t(index) == items.size()) return AddItem();
+    return CheckedItem(AddChildElement(itemTag_, items[size_t(index)]));
 }
 
 void TXMLNodeCollection::ChildAdded(_xmlNode* child) {

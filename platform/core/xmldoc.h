@@ -252,9 +252,11 @@ public:
     void SetItemInterface(const TGUID& iid) { itemInterface_ = iid; }
 
 protected:
-    // A new item element: appended after the last child, or inserted so that it becomes item
-    // `index` (0 .. Count; EListError outside).
-    std::shared_ptr<IXMLNode> AddItem(int index = -1);
+    // A new item element appended after the last item (after the last child when there is none).
+    std::shared_ptr<IXMLNode> AddItem();
+    // A new item element inserted so that it becomes item `index`; Count appends.
+    // EListError "List index out of bounds (%d)" outside 0 .. Count, negative indices included.
+    std::shared_ptr<IXMLNode> InsertItem(int index);
     void ChildAdded(_xmlNode* child) override;
     void ChildRemoved(_xmlNode* child) override;
 

@@ -390,7 +390,15 @@ void BuildAndReadBack() {
     first->Set_id(1);
     first->Set_label("start");
     EXPECT_TRUE(first->Supports(IID_IXMLdata_annotation_labels_annotation_label));
+    // Outside 0 .. Count an insert raises and adds nothing; a negative index is no append.
+    auto empty = Via<kClass, TXMLdata_annotations>(data->Get_annotations());
+    for (int bad : {-1, -2, INT32_MIN}) {
+        EXPECT_THROW(labels->Insert(bad), EListError) << bad;
+        EXPECT_THROW(empty->Insert(bad), EListError) << bad;
+    }
     EXPECT_THROW(labels->Insert(3), EListError);
+    EXPECT_THROW(empty->Insert(1), EListError);
+    EXPECT_EQ(empty->Count(), 0);
     EXPECT_THROW(labels->Get_annotation_label(2), EListError);
     ASSERT_EQ(labels->Count(), 2);
     auto l0 = Via<kClass, TXMLdata_annotation_labels_annotation_label>(labels->Get_annotation_label(0));

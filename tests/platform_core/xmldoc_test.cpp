@@ -183,6 +183,7 @@ public:
         TXMLNodeCollection::AfterConstruction();
     }
     using TXMLNodeCollection::AddItem;
+    using TXMLNodeCollection::InsertItem;
 };
 
 class TestRoot : public TXMLNode {
@@ -235,10 +236,18 @@ TEST(XmlDocBinding, CollectionCountsOnlyItsItemsInDocumentOrder) {
     for (int bad : {-1, 3, INT32_MIN, INT32_MAX}) EXPECT_THROW(list->Nodes(bad), EListError) << bad;
 
     list->AddItem()->SetText("d");
-    list->AddItem(0)->SetText("first");
-    list->AddItem(2)->SetText("mid");
-    list->AddItem(list->Count())->SetText("last");
-    EXPECT_THROW(list->AddItem(list->Count() + 1), EListError);
+    list->InsertItem(0)->SetText("first");
+    list->InsertItem(2)->SetText("mid");
+    list->InsertItem(list->Count())->SetText("last");
+    // Outside 0 .. Count nothing is inserted; a negative index does not append.
+    for (int bad : {list->Count() + 1, -1, INT32_MIN}) {
+        try {
+            list->InsertItem(bad);
+            ADD_FAILURE() << bad;
+        } catch (const EListError& e) {
+            EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(bad) + ")");
+        }
+    }
     EXPECT_EQ(Texts(*list), (std::vector<std::string>{"first", "a", "mid", "b", "c", "d", "last"}));
 
     list->Delete(1);
@@ -273,7 +282,7 @@ TEST(XmlDocBinding, ACollectionOfAReplacedTreeRaises) {
     EXPECT_THROW(list->Delete(0), EXMLDocError);
     EXPECT_THROW(list->Clear(), EXMLDocError);
     EXPECT_THROW(list->AddItem(), EXMLDocError);
-    EXPECT_THROW(list->AddItem(1), EXMLDocError);
+    EXPECT_THROW(list->InsertItem(1), EXMLDocError);
 }
 
 // ---- encodings --------------------------------------------------------------------------------
