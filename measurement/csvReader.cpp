@@ -2,7 +2,9 @@
 
 #include "platform/core/msgbox.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <locale.h>
 
@@ -236,14 +238,30 @@ bool readRow(double values[8], TDateTime* first) {
 
 }   // namespace
 
+namespace {
+
+// Opens a regular file only: a named pipe would block the open until a writer comes, a device such
+// as /dev/zero would give rows without end. Null for anything else.
+FILE* OpenRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+}   // namespace
+
 bool csvOpen(const std::string& path) {
     csvClose();
-    G_Fp = std::fopen(path.c_str(), "rb");
-    struct stat st;
-    if (G_Fp && (fstat(fileno(G_Fp), &st) != 0 || S_ISDIR(st.st_mode))) {
-        std::fclose(G_Fp);
-        G_Fp = nullptr;
-    }
+    G_Fp = OpenRegularFile(path);
     if (!G_Fp) {
         ShowMessageBox(kOpenFailed, kCaption, MB_ICONWARNING);
         return false;

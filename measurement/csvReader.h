@@ -12,7 +12,9 @@
 // buffer over it, so nothing else may read or seek it.
 extern FILE* G_Fp;
 
-// Opens the log at path (UTF-8) for reading; closes a log that is still open first.
+// Opens the log at path (UTF-8) for reading; closes a log that is still open first. Only a regular file
+// (or a link to one) opens: a missing file, a folder, a named pipe or a device shows the open message
+// "ログファイルが開けませんでした" and gives false.
 bool csvOpen(const std::string& path);
 
 // Reads the header and the first two rows: chMap[i] is the display channel (1 to 8) of channel column i

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/Locale.h"
@@ -102,13 +103,21 @@ const std::string kRow1 = "2021-12-01T10:00:00.004";
 }   // namespace
 
 TEST_F(CsvReaderTest, OpenFailureIsToldAndLeavesNoLog) {
-    const std::string paths[] = {dir_.Path("missing.csv"), dir_.Root().string(), ""};
+    // A named pipe without a writer used to block the open for ever, and /dev/zero to read rows
+    // without end: only regular files are logs.
+    const std::string fifo = dir_.Path("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string paths[] = {dir_.Path("missing.csv"), dir_.Root().string(), "", fifo, "/dev/zero"};
     for (const auto& path : paths) {
         EXPECT_FALSE(csvOpen(path)) << path;
         EXPECT_EQ(G_Fp, nullptr);
         EXPECT_EQ(csvFtell(), -1);
         expectOneMessage(kOpenFailed);
     }
+    // A link to a log is a log.
+    fs::create_symlink(write("Time,CH1\n" + std::string("2021-12-01T10:00:00,1\n")), dir_.Path("link.csv"));
+    EXPECT_TRUE(csvOpen(dir_.Path("link.csv")));
+    EXPECT_TRUE(shown_.empty());
 }
 
 TEST_F(CsvReaderTest, HeaderGivesChannelMapAndModel) {
