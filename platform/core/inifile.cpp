@@ -1,7 +1,9 @@
 #include "platform/core/inifile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -119,6 +121,68 @@ std::string Utf8ToUtf16(const std::string& s, bool bigEndian)
         i += len;
     }
     return out;
+}
+
+int WriteAll(int fd, const std::string& bytes)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    return 0;
+}
+
+// Writes the bytes to a new file beside the target and renames it over the target only when every
+// byte has reached the disk: a full disk or a crash half-way leaves the old file whole. A link is
+// followed, so the link stays and the file it names is replaced. Raises EFCreateError naming path.
+void WriteFileSafely(const std::string& path, const std::string& bytes)
+{
+    auto fail = [&](int err) {
+        return EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(err));
+    };
+    std::string target = path;
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+        if (resolved)
+            target = resolved.get();
+    }
+    const bool hasOld = ::stat(target.c_str(), &st) == 0;
+
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100))
+            throw fail(errno);
+    }
+    if (hasOld) {
+        // The new file keeps the old one's permissions and, where allowed, its owner.
+        if (::fchmod(fd, st.st_mode & 07777) != 0 || ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Not ours to change: the file is written with the default permissions.
+        }
+    }
+    int err = WriteAll(fd, bytes);
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(temp.c_str());
+        throw fail(err);
+    }
 }
 
 }  // namespace
@@ -308,16 +372,5 @@ void TMemIniFile::UpdateFile() const
         bytes = "\xFE\xFF" + Utf8ToUtf16(GetText(), true);
         break;
     }
-    FILE* f = std::fopen(fileName_.c_str(), "wb");
-    if (f == nullptr)
-        throw EFCreateError("Cannot create file \"" + fileName_ + "\". " + std::strerror(errno));
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int err = ok ? 0 : errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    // A write that fails half-way (a full disk) is reported, not taken for success.
-    if (!ok)
-        throw EFCreateError("Cannot create file \"" + fileName_ + "\". " + std::strerror(err));
+    WriteFileSafely(fileName_, bytes);
 }

@@ -30,7 +30,9 @@ public:
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& ident) const;
 
-    // Rewrites the whole file. Raises EFCreateError "Cannot create file "%s". %s"; memory is unchanged.
+    // Rewrites the whole file: the content goes to a new file beside it, which replaces the old one only
+    // when it was written completely, so a failed write leaves the old file as it was. Raises
+    // EFCreateError "Cannot create file "%s". %s"; memory is unchanged.
     void UpdateFile() const;
 
     // The file's content as UpdateFile writes it, before encoding (lines joined by CR LF).

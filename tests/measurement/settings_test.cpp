@@ -7,6 +7,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/sysutils.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -458,6 +459,24 @@ TEST_F(SettingsTest, FileErrors)
     EXPECT_THROW(SettingFileUpdate(), EFCreateError);
     LoadTimeRange(&v);
     EXPECT_EQ(v, 6);
+}
+
+TEST_F(SettingsTest, AFailedUpdateKeepsTheOldFile)
+{
+    const std::string old = "[FILE]\r\nSavePath=/old/\r\n\r\n[VIEW]\r\nTimeRange=4\r\n\r\n";
+    Open(old);
+    SetLabelName(std::string(50000, 'n'));
+    {
+        test_support::FileSizeLimit fullDisk(16);   // the disk fills up after 16 bytes
+        ASSERT_TRUE(fullDisk.Ok());
+        EXPECT_THROW(SettingFileUpdate(), EFCreateError);
+    }
+    EXPECT_EQ(FileBytes(), old);
+    SettingFileResetForTest();
+    Open(nullptr);
+    std::string folder;
+    EXPECT_TRUE(LoadLOGFilePath(&folder));
+    EXPECT_EQ(folder, "/old/");
 }
 
 TEST_F(SettingsTest, SectionIndexOutsideTheTableIsRefused)

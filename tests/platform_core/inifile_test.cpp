@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/exceptions.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Utf16.h"
 
@@ -220,4 +221,46 @@ TEST_F(IniTest, FileErrorsCarryThePathAndTheSystemText)
         EXPECT_EQ(e.Message(), "Cannot create file \"" + noFolder + "\". No such file or directory");
     }
     EXPECT_EQ(ini.ReadString("A", "b", ""), "c");
+}
+
+// A full disk used to leave the file cut short, and the next start lost everything after the cut.
+TEST_F(IniTest, AFailedWriteLeavesTheOldFileWhole)
+{
+    const std::string old = "[FILE]\r\nSavePath=/old/\r\n\r\n";
+    WriteBytes(old);
+    ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
+    TMemIniFile ini(path_);
+    ini.WriteString("VIEW", "Big", std::string(100000, 'x'));
+    {
+        test_support::FileSizeLimit fullDisk(4096);
+        ASSERT_TRUE(fullDisk.Ok());
+        try {
+            ini.UpdateFile();
+            ADD_FAILURE() << "no error";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message().rfind("Cannot create file \"" + path_ + "\". ", 0), 0u) << e.Message();
+        }
+    }
+    EXPECT_EQ(ReadBytes(), old);
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Root()), {}), 1);
+
+    // With room again the new content replaces the old, with the old file's permissions.
+    ini.UpdateFile();
+    EXPECT_EQ(ReadBytes(), ini.GetText());
+    struct stat st{};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Root()), {}), 1);
+}
+
+TEST_F(IniTest, ALinkToTheFileStaysALink)
+{
+    const std::string real = dir_.Write("real.ini", "[A]\r\nk=1\r\n");
+    std::filesystem::create_symlink(real, path_);
+    TMemIniFile ini(path_);
+    ini.WriteString("A", "k", "2");
+    ini.UpdateFile();
+    EXPECT_TRUE(std::filesystem::is_symlink(path_));
+    EXPECT_EQ(dir_.Read("real.ini"), "[A]\r\nk=2\r\n\r\n");
 }
