@@ -42,6 +42,16 @@ const std::string& Part(const std::vector<std::string>& parts, size_t i)
     return parts[i];
 }
 
+// A number of a band or range value. The store writes them with "."; one that was typed into the file
+// with the user's own separator reads too. Raises StrToFloat's error for anything else.
+double StoredFloat(const std::string& part)
+{
+    double v = 0;
+    if (TryStrToFloat(part, v, '.'))
+        return v;
+    return StrToFloat(part);
+}
+
 // "%f" with "." whatever the process locale.
 std::string Fixed6(double v)
 {
@@ -210,8 +220,8 @@ bool LoadWaveRanges(int section, double* ranges, bool* enabled)
         if (v == kMissingText)
             return false;
         std::vector<std::string> parts = SplitAtDash(v);
-        work[2 * (k - 1)] = StrToFloat(Part(parts, 0));
-        work[2 * (k - 1) + 1] = StrToFloat(Part(parts, 1));
+        work[2 * (k - 1)] = StoredFloat(Part(parts, 0));
+        work[2 * (k - 1) + 1] = StoredFloat(Part(parts, 1));
         enabled[k - 1] = StrToInt(Part(parts, 2)) != 0;
     }
     for (int i = 0; i < 2 * n; ++i)
@@ -243,8 +253,8 @@ void LoadDispWaveRanges(double* low, double* high)
         return;
     }
     std::vector<std::string> parts = SplitAtDash(v);
-    *low = StrToFloat(Part(parts, 0));
-    *high = StrToFloat(Part(parts, 1));
+    *low = StoredFloat(Part(parts, 0));
+    *high = StoredFloat(Part(parts, 1));
 }
 
 void SetDispWaveRanges(double low, double high)

@@ -35,6 +35,9 @@ void SetWindowCycle(int section, int position);
 void LoadOverlap(int section, int* position);
 void SetOverlap(int section, int position);
 
+// Band and range values are written "%f-%f-%d" / "%f-%f" with "." whatever the locale, and read back
+// with "." or, for a value written by hand, the user's decimal separator. A part that is neither
+// raises EConvertError "'%s' is not a valid floating point value"; a missing part EListError.
 // ranges: n pairs {start Hz, end Hz}; enabled: n flags; n = 5 for section 0, 8 for section 1.
 bool LoadWaveRanges(int section, double* ranges, bool* enabled);
 void SetWaveRanges(int section, const double* ranges, const bool* enabled);

@@ -136,9 +136,10 @@ int StrToIntDef(const std::string& s, int def)
     return TryStrToInt(s, v) ? v : def;
 }
 
-bool TryStrToFloat(const std::string& s, double& out)
+bool TryStrToFloat(const std::string& s, double& out) { return TryStrToFloat(s, out, DecimalSeparator()); }
+
+bool TryStrToFloat(const std::string& s, double& out, char sep)
 {
-    const char sep = DecimalSeparator();
     size_t b = 0, e = s.size();
     while (b < e && IsBlank(s[b]))
         ++b;

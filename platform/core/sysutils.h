@@ -8,10 +8,12 @@ int StrToInt(const std::string& s);
 int StrToIntDef(const std::string& s, int def);
 bool TryStrToInt(const std::string& s, int& out);
 
-// Float text with the user's decimal separator.
-// Raises EConvertError "'%s' is not a valid floating point value".
+// Float text with the user's decimal separator (optional blanks and sign, digits with one separator,
+// optional exponent). Raises EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(const std::string& s);
 bool TryStrToFloat(const std::string& s, double& out);
+// The same with the given decimal separator instead of the user's.
+bool TryStrToFloat(const std::string& s, double& out, char decimalSeparator);
 
 // General form: up to 15 significant digits, no trailing zeros, the user's decimal separator.
 // 0.5 -> "0.5", 100 -> "100".

@@ -314,24 +314,14 @@ TEST_F(CsvReaderTest, ValuesBeyondTheEighthStayOutOfTheCallersBuffer) {
 }
 
 TEST_F(CsvReaderTest, NumbersIgnoreTheUsersDecimalSeparator) {
-    const char* locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    const char* set = nullptr;
-    for (const char* l : locales)
-        if ((set = std::setlocale(LC_NUMERIC, l))) break;
-    // None installed: build a German one into a folder of our own.
-    const test_support::TempDir localeDir("csv_locale");
-    if (!set && test_support::BuildCommaLocale(localeDir.Root())) {
-        ::setenv("LOCPATH", localeDir.Root().c_str(), 1);
-        set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-        ::unsetenv("LOCPATH");
+    std::vector<std::vector<double>> got;
+    {
+        test_support::ScopedCommaNumericLocale comma;
+        if (!comma.Ok())
+            GTEST_SKIP() << "no locale with another decimal separator can be had";
+        openAndReadHeader("Time,CH1\r\n" + kRow0 + ",1.5,2.5e1,3,5\r\n");
+        got = rows();
     }
-    if (!set)
-        GTEST_SKIP() << "no locale with another decimal separator can be had";
-    ASSERT_EQ(*std::localeconv()->decimal_point, ',');
-    openAndReadHeader("Time,CH1\r\n" + kRow0 + ",1.5,2.5e1,3,5\r\n");
-    const auto got = rows();
-    std::setlocale(LC_NUMERIC, saved.c_str());
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0][0], 1.5);
     EXPECT_EQ(got[0][1], 25);

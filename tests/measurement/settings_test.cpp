@@ -8,6 +8,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/sysutils.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Locale.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -339,10 +340,13 @@ TEST_F(SettingsTest, DispWaveRangeOutputsUpToTheError)
     }
 }
 
-TEST_F(SettingsTest, StoredNumbersUseAPointAndReadBackWithTheUserSeparator)
+// Under a decimal-comma locale every start used to fail with "'0.000000' is not a valid floating point
+// value" and reset the shown frequency range.
+TEST_F(SettingsTest, StoredNumbersUseAPointAndReadBackWhateverTheLocale)
 {
-    Open(nullptr);
+    test_support::ScopedCommaNumericLocale commaProcess;   // the C library's too, where one can be had
     SetDecimalSeparator(',');
+    Open(nullptr);
     double ranges[10] = {0.5, 4, 4, 8, 8, 13, 13, 30, 30, 100};
     bool enabled[5] = {true, false, true, true, false};
     SetWaveRanges(0, ranges, enabled);
@@ -350,18 +354,44 @@ TEST_F(SettingsTest, StoredNumbersUseAPointAndReadBackWithTheUserSeparator)
     EXPECT_EQ(Stored("FFT", "1"), "0.500000-4.000000-1");
     EXPECT_EQ(Stored("FFT", "2"), "4.000000-8.000000-0");
     EXPECT_EQ(Stored("FFT", "DispWaveRange"), "2.250000-48.000000");
-    double back[10] = {};
-    bool en[5] = {};
-    EXPECT_THROW(LoadWaveRanges(0, back, en), EConvertError);
-    double low = 0, high = 0;
-    EXPECT_THROW(LoadDispWaveRanges(&low, &high), EConvertError);
+    SettingFileUpdate();
 
-    SetDecimalSeparator('.');
-    EXPECT_TRUE(LoadWaveRanges(0, back, en));
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(back[i], ranges[i]);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(en[i], enabled[i]);
+    for (char separator : {',', '.'}) {
+        SCOPED_TRACE(separator);
+        SetDecimalSeparator(separator);
+        SettingFileResetForTest();
+        Open(nullptr);
+        double back[10] = {};
+        bool en[5] = {};
+        EXPECT_TRUE(LoadWaveRanges(0, back, en));
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(back[i], ranges[i]);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(en[i], enabled[i]);
+        double low = 0, high = 0;
+        LoadDispWaveRanges(&low, &high);
+        EXPECT_EQ(low, 2.25);
+        EXPECT_EQ(high, 48);
+    }
+
+    // A value typed into the file with the user's separator reads too; another separator does not.
+    struct Case { char user; const char* stored; Outcome outcome; double low, high; };
+    const Case cases[] = {
+        {',', "2,5-40,25", Outcome::Read, 2.5, 40.25},
+        {',', "2.5-40,25", Outcome::Read, 2.5, 40.25},
+        {'.', "2,5-40", Outcome::ConversionError, -9, -9},
+        {',', "2;5-40", Outcome::ConversionError, -9, -9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SetDecimalSeparator(c.user);
+        SettingFileResetForTest();
+        Open(std::string("[FFT]\r\nDispWaveRange=") + c.stored + "\r\n");
+        double low = -9, high = -9;
+        EXPECT_EQ(HowItEnds([&] { LoadDispWaveRanges(&low, &high); }), c.outcome);
+        EXPECT_EQ(low, c.low);
+        EXPECT_EQ(high, c.high);
+    }
 }
 
 TEST_F(SettingsTest, EverySettingSurvivesAnUpdateAndAReopen)
