@@ -16,6 +16,8 @@ void SettingFileInit(const std::string& path);
 // Rewrites the whole file from memory. EFCreateError when it cannot be created.
 void SettingFileUpdate();
 
+// Text values (folders, band names) come back exactly as set, line breaks and blanks at either end
+// included; they never add a key or a section (the INI object quotes such values in the file).
 bool LoadLOGFilePath(std::string* folder);
 void SetLOGFilePath(const std::string& folder);
 

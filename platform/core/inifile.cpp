@@ -123,6 +123,62 @@ std::string Utf8ToUtf16(const std::string& s, bool bigEndian)
     return out;
 }
 
+// Values that would not survive a line of their own as they are: a line break would end the line,
+// blanks and control characters at either end would be trimmed, and a value that already looks
+// quoted would lose its quotes.
+bool NeedsQuotes(const std::string& v)
+{
+    if (v.empty())
+        return false;
+    const auto first = static_cast<unsigned char>(v.front()), last = static_cast<unsigned char>(v.back());
+    return first <= ' ' || last <= ' ' || v.find_first_of("\r\n") != std::string::npos ||
+           (v.size() >= 2 && first == '"' && last == '"');
+}
+
+std::string Quote(const std::string& v)
+{
+    if (!NeedsQuotes(v))
+        return v;
+    std::string out = "\"";
+    for (char c : v) {
+        switch (c) {
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default: out += c; break;
+        }
+    }
+    return out + '"';
+}
+
+// A trimmed value in double quotes whose inside escapes only \r, \n, \" and \\ is unquoted; any
+// other value, a hand-written one with other backslashes or quotes inside included, stays as it is.
+std::string Unquote(const std::string& v)
+{
+    if (v.size() < 2 || v.front() != '"' || v.back() != '"')
+        return v;
+    std::string out;
+    for (size_t i = 1; i + 1 < v.size(); ++i) {
+        char c = v[i];
+        if (c == '"')
+            return v;
+        if (c == '\\') {
+            if (i + 2 >= v.size())
+                return v;
+            switch (v[++i]) {
+            case 'r': c = '\r'; break;
+            case 'n': c = '\n'; break;
+            case '"': c = '"'; break;
+            case '\\': c = '\\'; break;
+            default: return v;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 int WriteAll(int fd, const std::string& bytes)
 {
     const char* p = bytes.data();
@@ -265,7 +321,7 @@ void TMemIniFile::Parse(const std::string& text)
         if (eq != std::string::npos) {
             l.isPair = true;
             l.key = Trim(line.substr(0, eq));
-            l.value = Trim(line.substr(eq + 1));
+            l.value = Unquote(Trim(line.substr(eq + 1)));
         } else {
             l.key = std::move(line);
         }
@@ -346,7 +402,7 @@ std::string TMemIniFile::GetText() const
             out += l.key;
             if (l.isPair) {
                 out += '=';
-                out += l.value;
+                out += Quote(l.value);
             }
             out += "\r\n";
         }

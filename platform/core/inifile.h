@@ -8,6 +8,19 @@
 // (ASCII) case. A byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE, and the file is written back
 // in that encoding with its mark; without a mark the file is UTF-8 and is written without one.
 // Writing: each section as "[name]", its lines, one empty line; every line ends with CR LF.
+//
+// Values are held exactly as written through WriteString. A value that a line could not carry as it
+// is goes into double quotes, with CR, LF, the quote and the backslash escaped inside them:
+//
+//     value as set          line in the file
+//     /tmp/a b/             k=/tmp/a b/                 (most values: unchanged)
+//     " lead"  "trail "     k=" lead"  k="trail "       (blanks or control characters at an end)
+//     a<CR><LF>[S]          k="a\r\n[S]"                (a line break: never another key or section)
+//     "x" (with quotes)     k="\"x\""                   (a value that would read as quoted)
+//     C:\dir                k=C:\dir                    (backslashes outside quotes stay as they are)
+//
+// Reading unquotes a trimmed value that begins and ends with a quote when its inside holds no other
+// escape and no bare quote; any other value (an old hand-written "a\q" included) is taken as it stands.
 #include <string>
 #include <vector>
 

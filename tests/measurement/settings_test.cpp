@@ -174,6 +174,42 @@ TEST_F(SettingsTest, TextKeys)
     EXPECT_EQ(folder, "/データ/ログ/");
 }
 
+// A folder name with a line break used to inject keys ("TimeRange=99") and one with a blank at an end
+// came back without it. Folder names on this platform may hold both.
+TEST_F(SettingsTest, TextValuesComeBackExactlyAndInjectNothing)
+{
+    const std::string texts[] = {"/tmp/x\r\n[VIEW]\r\nTimeRange=99", " /lead/", "/trail/ ", "/a\nb/", "\"/q/\""};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::filesystem::remove(path_);
+        SettingFileResetForTest();
+        Open(nullptr);
+        SetLOGFilePath(text);
+        SetConvFilePath(text);
+        SetLabelName(text);
+        SettingFileUpdate();
+        SettingFileResetForTest();
+        Open(nullptr);
+        std::string log, conv, names;
+        EXPECT_TRUE(LoadLOGFilePath(&log));
+        EXPECT_TRUE(LoadConvFilePath(&conv));
+        EXPECT_TRUE(LoadLabelName(&names));
+        EXPECT_EQ(log, text);
+        EXPECT_EQ(conv, text);
+        EXPECT_EQ(names, text);
+        int timeRange = -1;
+        LoadTimeRange(&timeRange);
+        EXPECT_EQ(timeRange, 3);
+    }
+    // An ordinary folder keeps its line as it was.
+    std::filesystem::remove(path_);
+    SettingFileResetForTest();
+    Open(nullptr);
+    SetLOGFilePath("/home/user/ログ/");
+    SettingFileUpdate();
+    EXPECT_EQ(FileBytes(), "[FILE]\r\nSavePath=/home/user/ログ/\r\n\r\n");
+}
+
 // Position keys: any negative value is missing. Keys of "FILTER", isRev, isAnnotation: only -1 (or no
 // integer) is missing. A missing key gives its default and writes it back.
 TEST_F(SettingsTest, IntegerKeysAndTheirMissingRules)

@@ -264,3 +264,72 @@ TEST_F(IniTest, ALinkToTheFileStaysALink)
     EXPECT_TRUE(std::filesystem::is_symlink(path_));
     EXPECT_EQ(dir_.Read("real.ini"), "[A]\r\nk=2\r\n\r\n");
 }
+
+// A value with a line break used to end its line and inject keys and sections; blanks at its ends
+// were lost. Every value now reads back as it was set, and ordinary values keep their line.
+TEST_F(IniTest, EveryTextValueReadsBackExactly)
+{
+    struct Case {
+        std::string value;
+        std::string line;   // as written to the file
+    };
+    const Case cases[] = {
+        {"/tmp/a b/", "k=/tmp/a b/"},
+        {"C:\\dir\\", "k=C:\\dir\\"},
+        {"a \"b\" c", "k=a \"b\" c"},
+        {"\"open", "k=\"open"},
+        {"", "k="},
+        {"\xE6\x97\xA5 \xE6\x9C\xAC", "k=\xE6\x97\xA5 \xE6\x9C\xAC"},
+        {"/tmp/x\r\n[VIEW]\r\nTimeRange=99", "k=\"/tmp/x\\r\\n[VIEW]\\r\\nTimeRange=99\""},
+        {"a\nb\rc", "k=\"a\\nb\\rc\""},
+        {" lead", "k=\" lead\""},
+        {"trail ", "k=\"trail \""},
+        {" ", "k=\" \""},
+        {"\tx\x01", "k=\"\tx\x01\""},
+        {"\"x\"", "k=\"\\\"x\\\"\""},
+        {"\"", "k=\""},
+        {"\" \\n \"", "k=\"\\\" \\\\n \\\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::filesystem::remove(path_);
+        {
+            TMemIniFile ini(path_);
+            ini.WriteString("S", "k", c.value);
+            ini.WriteString("S", "after", "1");
+            EXPECT_EQ(ini.ReadString("S", "k", "<def>"), c.value);
+            ini.UpdateFile();
+        }
+        EXPECT_EQ(ReadBytes(), "[S]\r\n" + c.line + "\r\nafter=1\r\n\r\n");
+        TMemIniFile back(path_);
+        EXPECT_EQ(back.ReadString("S", "k", "<def>"), c.value);
+        EXPECT_EQ(back.ReadString("S", "after", "<def>"), "1");
+        EXPECT_FALSE(back.SectionExists("VIEW"));
+        EXPECT_EQ(back.GetText(), "[S]\r\n" + c.line + "\r\nafter=1\r\n\r\n");
+    }
+}
+
+TEST_F(IniTest, HandWrittenQuotesReadAsBeforeUnlessTheyFormAQuotedValue)
+{
+    WriteBytes("[S]\r\n"
+               "quoted =  \"a b\"  \r\n"
+               "escapes=\"1\\r\\n2\\\\3\\\"4\"\r\n"
+               "otherEscape=\"a\\qb\"\r\n"
+               "bareQuote=\"a\"b\"\r\n"
+               "lastBackslash=\"a\\\"\r\n"
+               "one=\"\r\n");
+    TMemIniFile ini(path_);
+    struct Case { const char* key; std::string value; };
+    const Case cases[] = {
+        {"quoted", "a b"},
+        {"escapes", "1\r\n2\\3\"4"},
+        {"otherEscape", "\"a\\qb\""},
+        {"bareQuote", "\"a\"b\""},
+        {"lastBackslash", "\"a\\\""},
+        {"one", "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(ini.ReadString("S", c.key, "<def>"), c.value);
+    }
+}
