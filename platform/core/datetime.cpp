@@ -57,19 +57,38 @@ int daysInMonth(int y, int m) {
     return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
 
-// A date-time as whole milliseconds since 30 Dec 1899, rounded to the nearest one. Non-finite
+// The platform's encoding is not a continuous count before 30 Dec 1899: the whole days go negative
+// while the time of day stays a positive fraction, so -1.25 is 29 Dec 1899 06:00 and -1.75 is 18:00
+// of the same day (and -0.25 means 30 Dec 06:00, like 0.25):
+//
+//     date-time   -2.0    -1.75   -1.25   -1.0    0.0     0.25    1.0
+//     moment      28 Dec  29 Dec  29 Dec  29 Dec  30 Dec  30 Dec  31 Dec
+//                 00:00   18:00   06:00   00:00   00:00   06:00   00:00
+//
+// Everything below works on the continuous count of milliseconds since 30 Dec 1899 00:00; these two
+// convert between it and the encoding.
+
+// A date-time as continuous milliseconds since 30 Dec 1899, rounded to the nearest one. Non-finite
 // values give 0, absurd ones are clamped.
 int64_t toMs(TDateTime t) {
     double v = std::round(t * static_cast<double>(kMsPerDay));
     if (std::isnan(v)) return 0;
     if (v > kMaxAbsMs) v = kMaxAbsMs;
     if (v < -kMaxAbsMs) v = -kMaxAbsMs;
-    return static_cast<int64_t>(v);
+    const int64_t encoded = static_cast<int64_t>(v);
+    if (encoded >= 0) return encoded;
+    const int64_t days = encoded / kMsPerDay;   // toward zero: the whole days
+    return days * kMsPerDay + (-encoded) % kMsPerDay;
 }
 
-// Milliseconds since 30 Dec 1899 to a date-time: one division of exact integers, so converting
-// back with toMs gives the same count.
-TDateTime fromMs(int64_t ms) { return static_cast<double>(ms) / static_cast<double>(kMsPerDay); }
+// Continuous milliseconds since 30 Dec 1899 to a date-time: one division of exact integers, so
+// converting back with toMs gives the same count.
+TDateTime fromMs(int64_t ms) {
+    const int64_t days = floorDiv(ms, kMsPerDay);
+    const int64_t timeOfDay = floorMod(ms, kMsPerDay);
+    const int64_t encoded = days >= 0 ? ms : days * kMsPerDay - timeOfDay;
+    return static_cast<double>(encoded) / static_cast<double>(kMsPerDay);
+}
 
 // UTC milliseconds since 30 Dec 1899 to local ones, with the zone's offset at that instant.
 bool utcToLocal(int64_t utcMs, int64_t& localMs, long& offsetSec) {
@@ -152,8 +171,9 @@ bool parseIso(std::string_view s, int64_t& utcMs) {
         !readDigits(p + 8, 2, day) || p[10] != 'T' || !readDigits(p + 11, 2, hour) || p[13] != ':' ||
         !readDigits(p + 14, 2, min) || p[16] != ':' || !readDigits(p + 17, 2, sec))
         return false;
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || min > 59 ||
-        sec > 59)
+    // Year 0000 does not exist in the platform's calendar, which starts at 0001-01-01.
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
+        min > 59 || sec > 59)
         return false;
 
     size_t i = 19;

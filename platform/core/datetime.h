@@ -1,6 +1,9 @@
 #pragma once
 // Date-time services. A date-time is a count of days since 30 Dec 1899 with the time of day as the
-// fraction. Local time follows the C library's zone (TZ).
+// fraction. Before that day the whole days are negative and the time of day is still a positive
+// fraction: -1.25 is 29 Dec 1899 06:00, -1.75 is 29 Dec 1899 18:00 (and -0.25 is 30 Dec 06:00, as
+// 0.25 is). Every routine here reads and gives that encoding; differences and comparisons are of
+// the moments. Local time follows the C library's zone (TZ).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +17,7 @@ void DecodeTime(TDateTime t, int& hour, int& min, int& sec, int& msec);
 
 // ISO 8601 text (YYYY-MM-DDThh:mm:ss[.fraction][Z|+hh[:mm]|-hh[:mm]]) to a date-time. With a zone the
 // text is converted from it, without one it is read as UTC; the result is local time unless returnUTC.
+// Years run from 0001; year 0000 and any other bad text give false (EConvertError for ISO8601ToDate).
 bool TryISO8601ToDate(const std::string& text, TDateTime& out, bool returnUTC = false);
 TDateTime ISO8601ToDate(const std::string& text, bool returnUTC = false);   // EConvertError on bad text
 // The same on a piece of text, without allocating (the log reader's row path).

@@ -203,3 +203,52 @@ TEST(Now, IsTheLocalWallClock) {
     EXPECT_GE(now, lo);
     EXPECT_LE(now, hi);
 }
+
+// Before 30 Dec 1899 the whole days go negative while the time of day stays a positive fraction;
+// these used to be read and written as one continuous count (-1.25 as 29 Dec 18:00).
+TEST(DateTimeEncoding, DaysBeforeTheEpochKeepAPositiveTimeOfDay) {
+    ScopedTZ tz("UTC0");
+    struct Case { TDateTime t; const char* text; int hour; };
+    const Case cases[] = {
+        {-1.25, "1899-12-29T06:00:00.000Z", 6},
+        {-1.75, "1899-12-29T18:00:00.000Z", 18},
+        {-1.0, "1899-12-29T00:00:00.000Z", 0},
+        {-2.5, "1899-12-28T12:00:00.000Z", 12},
+        {-693593.0, "0001-01-01T00:00:00.000Z", 0},
+        {0.0, "1899-12-30T00:00:00.000Z", 0},
+        {0.5, "1899-12-30T12:00:00.000Z", 12},
+        {1.25, "1899-12-31T06:00:00.000Z", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DateToISO8601(c.t), c.text);
+        EXPECT_EQ(ISO8601ToDate(c.text), c.t);
+        int h, m, s, ms;
+        DecodeTime(c.t, h, m, s, ms);
+        EXPECT_EQ(h, c.hour);
+    }
+    // A negative fraction on day 0 is 30 Dec as well.
+    EXPECT_EQ(DateToISO8601(-0.25), "1899-12-30T06:00:00.000Z");
+    EXPECT_EQ(CompareDateTime(-0.25, 0.25), 0);
+    // Differences and order are those of the moments.
+    EXPECT_EQ(MilliSecondsBetween(-1.25, -1.75), 12 * 3600000);
+    EXPECT_EQ(MilliSecondsBetween(-1.25, 0.25), 24 * 3600000);
+    EXPECT_EQ(MilliSecondsBetween(-1.0, 0.0), 24 * 3600000);
+    EXPECT_EQ(CompareDateTime(-1.75, -1.25), 1);
+    EXPECT_EQ(CompareDateTime(-2.0, -1.75), -1);
+    EXPECT_EQ(DateTimeToStr(-1.75), "1899/12/29 18:00:00");
+    // Converted from a zone, too.
+    ScopedTZ jst("JST-9");
+    EXPECT_EQ(ISO8601ToDate("1899-12-29T09:00:00Z"), -1.75);
+    EXPECT_EQ(ISO8601ToDate("1899-12-29T18:00:00+09:00", true), -1.375);
+    EXPECT_EQ(DateToISO8601(-1.75), "1899-12-29T18:00:00.000+09:00");
+}
+
+TEST(ISO8601ToDate, RefusesYearZero) {
+    TDateTime t = 7.0;
+    EXPECT_FALSE(TryISO8601ToDate("0000-01-01T00:00:00", t));
+    EXPECT_FALSE(TryISO8601ToDate("0000-12-31T23:59:59Z", t));
+    EXPECT_EQ(t, 7.0);
+    EXPECT_TRUE(TryISO8601ToDate("0001-01-01T00:00:00", t, true));
+    EXPECT_EQ(t, -693593.0);
+}
