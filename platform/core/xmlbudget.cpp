@@ -5,23 +5,42 @@
 #include <libxml/encoding.h>
 #include <libxml/tree.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
 // ---- the scan ---------------------------------------------------------------------------------
 
-uint64_t XmlMarkupScan::TagWork() const {
+namespace {
+
+// The characters that mean something inside a start tag.
+bool IsTagMark(char c)
+{
+    static constexpr auto kMarks = [] {
+        std::array<bool, 256> t{};
+        for (unsigned char m : {'"', '\'', '=', '>', '/', ' ', '\t', '\r', '\n'}) t[m] = true;
+        return t;
+    }();
+    return kMarks[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
+uint64_t XmlMarkupScan::TagWork() const
+{
     const uint64_t s = inScope_ + declarations_;
     return attributes_ * attributes_ + s * (1 + attributes_);
 }
 
-uint64_t XmlMarkupScan::Work() const {
+uint64_t XmlMarkupScan::Work() const
+{
     const bool open = state_ == State::StartTag || state_ == State::Value;
     return open && work_ <= kMaxWork ? work_ + TagWork() : work_;
 }
 
-void XmlMarkupScan::CloseStartTag() {
+void XmlMarkupScan::CloseStartTag()
+{
     work_ += TagWork();
     if (slash_) return;  // an empty element opens no scope
     ++depth_;
@@ -31,7 +50,8 @@ void XmlMarkupScan::CloseStartTag() {
     }
 }
 
-bool XmlMarkupScan::Feed(std::string_view text) {
+bool XmlMarkupScan::Feed(std::string_view text)
+{
     const char* p = text.data();
     const char* const end = p + text.size();
     auto find = [&](char c) -> const char* {
@@ -180,14 +200,20 @@ bool XmlMarkupScan::Feed(std::string_view text) {
             case '\n':
                 inName_ = false;
                 break;
-            default:
+            default: {
                 if (!inName_) {
                     inName_ = true;
                     nameLen_ = 0;
                 }
                 if (nameLen_ < 6) name_[nameLen_++] = c;
                 slash_ = false;
+                // The rest of the name in one run: names make up most of a tag.
+                while (p < end && !IsTagMark(*p)) {
+                    if (nameLen_ < 6) name_[nameLen_++] = *p;
+                    ++p;
+                }
                 break;
+            }
             }
             break;
         }
@@ -209,14 +235,16 @@ namespace {
 
 constexpr size_t kBlock = size_t(1) << 20;
 
-ssize_t ReadSome(int fd, char* buffer, size_t len) {
+ssize_t ReadSome(int fd, char* buffer, size_t len)
+{
     for (;;) {
         ssize_t n = ::read(fd, buffer, len);
         if (n >= 0 || errno != EINTR) return n;
     }
 }
 
-std::string Upper(std::string s) {
+std::string Upper(std::string s)
+{
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return s;
@@ -228,12 +256,14 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 // markup can be scanned in the raw bytes. (The trail bytes of the double-byte ones lie at 0x40 and
 // above, past every character that opens or closes markup; a "]" among them can only end a CDATA
 // section early in the scan, which makes it count more, never less.)
-bool AsciiTransparent(const std::string& upperName) {
+bool AsciiTransparent(const std::string& upperName)
+{
     static const char* const kNames[] = {
-        "UTF-8",  "UTF8",   "US-ASCII",  "ASCII",   "SHIFT_JIS", "SHIFT-JIS", "SJIS",   "MS_KANJI",
-        "CSSHIFTJIS", "CP932", "WINDOWS-31J", "MS932", "EUC-JP", "EUCJP",   "EUC-KR", "EUCKR",
-        "EUC-CN", "EUCCN",  "EUC-TW",    "GB2312",  "GBK",       "GB18030",   "CP936",  "BIG5",
-        "BIG5-HKSCS", "CP950", "CP949",  "UHC",     "KOI8-R",    "KOI8-U",
+        "UTF-8", "UTF8", "US-ASCII", "ASCII",                                              // ASCII itself
+        "SHIFT_JIS", "SHIFT-JIS", "SJIS", "MS_KANJI", "CSSHIFTJIS", "CP932", "MS932", "WINDOWS-31J",  // Japanese
+        "EUC-JP", "EUCJP", "EUC-KR", "EUCKR", "EUC-CN", "EUCCN", "EUC-TW",                 // EUC
+        "GB2312", "GBK", "GB18030", "CP936", "BIG5", "BIG5-HKSCS", "CP950", "CP949", "UHC",  // other East Asian
+        "KOI8-R", "KOI8-U",
     };
     for (const char* n : kNames)
         if (upperName == n) return true;
@@ -244,7 +274,8 @@ bool AsciiTransparent(const std::string& upperName) {
 
 // The encoding named in the XML declaration at the start of the text (ASCII-significant bytes), and
 // the length of the text up to and including the quote that closes the name. Empty without one.
-std::string DeclaredEncoding(std::string_view text, size_t* after) {
+std::string DeclaredEncoding(std::string_view text, size_t* after)
+{
     size_t i = 0;
     while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80) ++i;  // a byte order mark
     if (text.substr(i, 5) != "<?xml") return {};
@@ -273,7 +304,8 @@ std::string DeclaredEncoding(std::string_view text, size_t* after) {
 class UnitsToAscii {
 public:
     UnitsToAscii(int width, bool bigEndian) : width_(width), bigEndian_(bigEndian) {}
-    std::string_view Convert(const char* p, size_t n) {
+    std::string_view Convert(const char* p, size_t n)
+    {
         out_.clear();
         for (size_t i = 0; i < n; ++i) {
             pending_[fill_++] = static_cast<unsigned char>(p[i]);
@@ -302,7 +334,8 @@ class LibraryDecoder {
 public:
     explicit LibraryDecoder(xmlCharEncodingHandlerPtr handler)
         : handler_(handler), in_(xmlBufferCreate()), out_(xmlBufferCreate()) {}
-    ~LibraryDecoder() {
+    ~LibraryDecoder()
+    {
         if (handler_) xmlCharEncCloseFunc(handler_);
         if (in_) xmlBufferFree(in_);
         if (out_) xmlBufferFree(out_);
@@ -313,7 +346,8 @@ public:
     bool Ok() const { return handler_ && in_ && out_; }
     // Converts the bytes (with what an earlier block left over) and feeds the text to the scan.
     // False at input the converter refuses: the parser stops there too.
-    bool Feed(const char* p, size_t n, XmlMarkupScan& scan) {
+    bool Feed(const char* p, size_t n, XmlMarkupScan& scan)
+    {
         if (xmlBufferAdd(in_, reinterpret_cast<const xmlChar*>(p), int(n)) != 0) return false;
         while (xmlBufferLength(in_) > 0) {
             const int before = xmlBufferLength(in_);
@@ -335,7 +369,8 @@ private:
 
 }  // namespace
 
-bool XmlWithinWorkBound(int fd, std::string* reason) {
+bool XmlWithinWorkBound(int fd, std::string* reason)
+{
     if (::lseek(fd, 0, SEEK_SET) != 0) return true;
     std::unique_ptr<char[]> block(new char[kBlock]);
     ssize_t n = ReadSome(fd, block.get(), kBlock);
