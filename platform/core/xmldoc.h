@@ -11,7 +11,10 @@
 // through the nodes (auto-created children, Set operations, collection edits) stay in memory.
 //
 // Loading refuses documents with a document type declaration and never fetches anything: no
-// network, no external entities, no DTD loading, no XInclude. Failures raise EXMLDocError.
+// network, no external entities, no DTD loading, no XInclude. Elements are built without their
+// attributes, which no node offers. A document whose start tags would cost the parser more than the
+// bound of xmlbudget.h (100,000 attributes on one element, say) is refused before it is parsed, and
+// parsing stops at the first fatal error. Failures raise EXMLDocError.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -308,8 +311,9 @@ private:
     std::vector<_xmlNode*> detached_;
 };
 
-// A document loaded from the file (EXMLDocError when it is missing, unreadable, not well-formed,
-// in an unsupported encoding or carries a document type declaration).
+// A document loaded from the file (EXMLDocError when it is missing, unreadable, not a regular file,
+// not well-formed, in an unsupported encoding, carries a document type declaration or exceeds the
+// start-tag work bound).
 std::shared_ptr<IXMLDocument> LoadXMLDocument(const std::string& fileName);
 // An empty document of that XML version.
 std::shared_ptr<IXMLDocument> NewXMLDocument(const std::string& version = "1.0");
