@@ -293,7 +293,6 @@ void TMainForm::createControls()
 
     L_Anno = label(this, 5, 796, 90, 23, "Annotation");
     L_Anno->setFontHeight(-19);
-    L_Anno->setAutoSize(true);
 
     const int radioTop[8] = {146, 226, 306, 378, 466, 546, 618, 706};
     TRadioButton** radios[8] = {&R_CH1, &R_CH2, &R_CH3, &R_CH4, &R_CH5, &R_CH6, &R_CH7, &R_CH8};
