@@ -130,6 +130,13 @@ QString missingDisplay(const QString& platform, int argc, char** argv)
     return {};
 }
 
+std::string noDisplayLine(QString reason)
+{
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return "No display found: " + fromQ(reason) + ". Start the program on a desktop, or under xvfb-run.";
+}
+
 void requireDisplay(int argc, char** argv)
 {
     QStringList reasons;
@@ -142,15 +149,15 @@ void requireDisplay(int argc, char** argv)
     if (reasons.isEmpty())
         return;
     reasons.removeDuplicates();
-    throw ENoDisplay("No display found: " + fromQ(reasons.join(QStringLiteral(", "))) +
-                     ". Start the program on a desktop, or under xvfb-run.");
+    throw ENoDisplay(noDisplayLine(reasons.join(QStringLiteral(", "))));
 }
 
 // Holds what Qt reports while it starts. A fatal report there means that no platform could start,
 // which after the check above is a display that did not answer: Qt would abort the process.
 struct StartReports {
     static inline QStringList lines;
-    static inline QString displayProblem;
+    static inline QString displayProblem;  // the first report that names the display
+    static inline QString lastProblem;
 
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
@@ -158,10 +165,12 @@ struct StartReports {
             lines << qFormatLogMessage(type, context, message);
             if (displayProblem.isEmpty() && message.contains(QLatin1String("display"), Qt::CaseInsensitive))
                 displayProblem = message;
+            lastProblem = message;
             return;
         }
-        const QString why = displayProblem.isEmpty() ? message.section(QLatin1Char('\n'), 0, 0) : displayProblem;
-        std::fprintf(stderr, "No display found: %s.\n", why.toLocal8Bit().constData());
+        QString why = !displayProblem.isEmpty() ? displayProblem : !lastProblem.isEmpty() ? lastProblem : message;
+        const std::string line = noDisplayLine(why.section(QLatin1Char('\n'), 0, 0));
+        std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -171,6 +180,7 @@ QApplication* startQt(int& argc, char** argv)
 {
     StartReports::lines.clear();
     StartReports::displayProblem.clear();
+    StartReports::lastProblem.clear();
     const QtMessageHandler old = qInstallMessageHandler(&StartReports::handler);
     auto* app = new QApplication(argc, argv);
     qInstallMessageHandler(old);
