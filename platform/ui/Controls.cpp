@@ -146,6 +146,8 @@ TControl::TControl(TWinControl* parent, QWidget* widget) : widget_(widget), pare
     if (parent_) {
         widget_->setParent(parent_->clientWidget());
         parent_->children_.push_back(this);
+        // A windowed control is opaque: what is drawn on its parent below it never shows through.
+        widget_->setAutoFillBackground(true);
         widget_->show();  // shown with its parent unless hidden later
     }
 }
@@ -244,7 +246,7 @@ void TControl::setColor(TColor c)
     p.setColor(QPalette::Base, q);
     p.setColor(QPalette::Button, q);
     widget_->setPalette(p);
-    widget_->setAutoFillBackground(c != clBtnFace && c != clDefault);
+    widget_->setAutoFillBackground(!graphic_ || (c != clBtnFace && c != clDefault));
 }
 
 namespace {
@@ -272,6 +274,7 @@ void TControl::makeGraphic()
 {
     graphic_ = true;
     widget_->setProperty(kGraphicProperty, true);
+    widget_->setAutoFillBackground(false);  // drawn on the parent's background
     BringToFront();
 }
 

@@ -28,7 +28,7 @@ int stackIndex(const TControl* c)
 }
 
 // One control of a kind given by a letter: L label, I image, S speed button (drawn on their parent);
-// B button, P panel, E edit (windows of their own).
+// B button, P panel, E edit, R radio button, C check box (windows of their own).
 struct Placed {
     TControl* control;
     bool drawnOnParent;
@@ -44,6 +44,8 @@ Placed makeControl(char kind, TWinControl* parent)
     case 'B': c = new TButton(parent); break;
     case 'P': c = new TPanel(parent); break;
     case 'E': c = new TEdit(parent); break;
+    case 'R': c = new TRadioButton(parent); break;
+    case 'C': c = new TCheckBox(parent); break;
     default: ADD_FAILURE() << kind; return {nullptr, false};
     }
     c->setBounds(10, 10, 100, 40);
@@ -74,7 +76,7 @@ void ExpectStacking(const std::vector<Placed>& order)
 TEST(Stacking, LabelsImagesAndSpeedButtonsLieBeneathWindowedControlsWhateverTheOrderOfCreation)
 {
     TestApp();
-    const char* const orders[] = {"BLI", "LBI", "IPLE", "PBEIL", "SLBSI", "LI", "BP"};
+    const char* const orders[] = {"BLI", "LBI", "IPLE", "PBEIL", "SLBSI", "LI", "BP", "ILRC"};
     for (const char* order : orders) {
         SCOPED_TRACE(order);
         TForm form;
@@ -105,23 +107,40 @@ TEST(Stacking, LabelsImagesAndSpeedButtonsLieBeneathWindowedControlsWhateverTheO
     }
 }
 
-TEST(Stacking, AnImageOverAPanelDoesNotShowThroughIt)
+TEST(Stacking, AnImageBelowAWindowedControlDoesNotShowThroughIt)
 {
     TestApp();
-    TForm form;
-    form.setClientSize(200, 100);
-    auto* panel = new TPanel(&form);
-    panel->setBounds(0, 0, 100, 100);
-    panel->setColor(clLime);
-    auto* image = new TImage(&form);  // created later, over the panel's place
-    image->setBounds(50, 0, 100, 100);
-    image->Canvas()->Brush()->setColor(clBlack);
-    image->Canvas()->FillRect(image->Canvas()->ClipRect());
-    form.Show();
-    QApplication::processEvents();
-    const QImage shown = form.clientWidget()->grab().toImage();
-    EXPECT_EQ(QColor(shown.pixel(75, 50)), QColor(Qt::green));  // panel wins where both lie
-    EXPECT_EQ(QColor(shown.pixel(125, 50)), QColor(Qt::black));  // the image elsewhere
+    for (const char kind : {'P', 'B', 'E', 'R', 'C'}) {
+        for (const bool imageFirst : {true, false}) {
+            SCOPED_TRACE(std::string(1, kind) + (imageFirst ? " over an older image" : " under a newer image"));
+            TForm form;
+            form.setClientSize(200, 100);
+            TImage* image = nullptr;
+            const auto makeImage = [&] {
+                image = new TImage(&form);
+                image->setBounds(0, 0, 200, 100);
+                image->Canvas()->Brush()->setColor(clBlack);
+                image->Canvas()->FillRect(image->Canvas()->ClipRect());
+            };
+            if (imageFirst)
+                makeImage();
+            TControl* windowed = makeControl(kind, &form).control;
+            if (!imageFirst)
+                makeImage();
+            form.Show();
+            QApplication::processEvents();
+            // Where the control lies, the window shows the control alone (with its own background).
+            const QRect place(windowed->left(), windowed->top(), windowed->width(), windowed->height());
+            const QImage shown = form.clientWidget()->grab(place).toImage();
+            const QImage alone = windowed->widget()->grab().toImage();
+            ASSERT_EQ(shown.size(), alone.size());
+            int differing = 0;
+            for (int y = 0; y < alone.height(); ++y)
+                for (int x = 0; x < alone.width(); ++x) differing += shown.pixel(x, y) != alone.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(QColor(form.clientWidget()->grab().toImage().pixel(150, 80)), QColor(Qt::black));
+        }
+    }
 }
 
 // Makes a form the application's main form for one test.
