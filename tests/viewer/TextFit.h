@@ -13,21 +13,23 @@
 // - list (combo box) and edit: the line edit's text area, its width less its 2-pixel margins and text
 //   margins. A line edit shifts its text to the left as soon as the text's advance, rounded, plus the
 //   one-pixel cursor does not fit there ("±100mV" then shows as ":100mV"), so that is what it needs.
-// For the others a text needs its ink: its advance less the right bearing of its last visible character
-// (the blank after the last stroke may overhang the edge unseen; a stroke that overhangs counts).
+// For the others a text needs its ink: from where it starts to its last drawn pixel (the blank after the
+// last stroke may overhang the edge unseen).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,7 +54,9 @@ inline std::vector<QString> Lines(const std::string& text)
     return lines;
 }
 
-// Width of the ink of one line: its advance less the right bearing of its last visible character.
+// Width of the ink of one line drawn from x = 0: up to its last pixel that is not blank. The advance of
+// the last character includes the blank after its last stroke, and per-character metrics are rounded to
+// whole pixels, so the line is drawn in the font and its columns are looked at.
 inline int InkWidth(const QFont& font, const QString& line)
 {
     QString text = line;
@@ -60,9 +64,23 @@ inline int InkWidth(const QFont& font, const QString& line)
         text.chop(1);
     if (text.isEmpty())
         return 0;
-    const QFontMetricsF fm(font);
-    const double ink = fm.horizontalAdvance(text) - fm.rightBearing(text.back());
-    return static_cast<int>(std::ceil(ink - 1e-6));
+    const QFontMetrics fm(font);
+    const int pad = fm.height();
+    QImage image(fm.horizontalAdvance(text) + 2 * pad, 3 * pad, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(pad, pad + fm.ascent(), text);
+    }
+    for (int x = image.width() - 1; x >= 0; --x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 255)
+                return x - pad + 1;
+        }
+    }
+    return 0;
 }
 
 // What a line edit needs so as not to shift its text: the advance rounded, plus the cursor.
@@ -125,7 +143,7 @@ inline int AutoLabelRoom(const TLabel& label)
 
 inline void Check(std::vector<Misfit>& out, const std::string& where, const QString& text, int needed, int room)
 {
-    if (needed > room)
+    if (!text.isEmpty() && needed > room)
         out.push_back({where, text.toStdString(), needed, room});
 }
 
@@ -184,8 +202,16 @@ inline void CheckControl(const TControl& c, std::vector<Misfit>& out)
         return;
     }
     if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+        // The line edit takes the style's edit field when the list is laid out (not before it is shown).
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.rect = combo->rect();
+        opt.editable = combo->isEditable();
+        opt.subControls = QStyle::SC_All;
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
         const QLineEdit* edit = combo->lineEdit();
-        const int room = edit ? LineEditRoom(edit) : combo->width();
+        const QMargins margins = edit ? edit->textMargins() : QMargins();
+        const int room = field.width() - 2 * 2 - margins.left() - margins.right();
         const QFont itemFont = edit ? edit->font() : font;
         const auto* list = dynamic_cast<const TComboBox*>(&c);
         std::vector<std::string> texts = list ? list->items() : std::vector<std::string>{};
