@@ -298,8 +298,8 @@ void TMainForm::createControls()
     TRadioButton** radios[8] = {&R_CH1, &R_CH2, &R_CH3, &R_CH4, &R_CH5, &R_CH6, &R_CH7, &R_CH8};
     for (int i = 0; i < 8; ++i) {
         TRadioButton* r = new TRadioButton(this);
-        r->setLeft(1);
-        r->setTop(radioTop[i]);
+        // As wide as the column left of the charts: an opaque button any wider would cover a chart's edge.
+        r->setBounds(1, radioTop[i], 95, 17);
         r->setCaption("CH" + std::to_string(i + 1));
         *radios[i] = r;
     }

@@ -375,14 +375,13 @@ TEST_F(WindowLayoutTest, DrawingSurfacesLieBeneathTheChartsAndRadioButtons)
     ClearFrame(f.WaveletCanvas, clBlack);
     ClearFrame(f.ColorBar, clBlack);
     // Where an image and a windowed control share pixels, the window shows the control as it draws itself.
-    // (R_CH1 covers the left edge of Chart1 the same way: it is created after the chart.)
     struct Overlap {
         TControl* control;
         TImage* image;
         QRect area;  // in the window
     };
     const Overlap overlaps[] = {
-        {f.Chart1, f.WaveletCanvas, QRect(115, 118, 95, 37)},
+        {f.Chart1, f.WaveletCanvas, QRect(97, 118, 113, 37)},
         {f.R_CH1, f.ColorBar, QRect(1, 146, 65, 17)},
         {f.R_CH2, f.ColorBar, QRect(1, 226, 65, 17)},
         {f.R_CH3, f.ColorBar, QRect(1, 306, 65, 17)},
@@ -405,6 +404,12 @@ TEST_F(WindowLayoutTest, DrawingSurfacesLieBeneathTheChartsAndRadioButtons)
     // Beside the radio buttons the colour bar shows.
     const QImage window = f.clientWidget()->grab().toImage();
     EXPECT_EQ(QColor(window.pixel(60, 130)), QColor(Qt::black));
+
+    // No windowed control covers a chart: each shows whole.
+    for (TChart* chart : {f.Chart1, f.Chart2, f.Chart3, f.Chart4, f.Chart5, f.Chart6, f.Chart7, f.Chart8, f.ChartAnno}) {
+        const QRect place(chart->left(), chart->top(), chart->width(), chart->height());
+        EXPECT_TRUE(f.clientWidget()->grab(place).toImage() == chart->widget()->grab().toImage()) << chart->top();
+    }
 }
 
 TEST_F(WindowLayoutTest, TheConfirmationDialogAndMessageBoxesBelongToTheMainWindow)
