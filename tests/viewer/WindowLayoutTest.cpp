@@ -347,6 +347,23 @@ TEST_F(WindowLayoutTest, EveryCaptionTextAndListItemFitsItsControlAtTheDesignedS
     EXPECT_TRUE(inDialog.empty()) << Describe(inDialog);
 }
 
+TEST_F(WindowLayoutTest, EveryListShowsEachOfItsItemsFromTheFirstCharacter)
+{
+    TMainForm& f = startAndShow();
+    for (TComboBox* list : {f.C_VolValue, f.C_TimeRange, f.C_HPF, f.C_LPF, f.C_BSF, f.C_BSF_W, f.C_MovAve}) {
+        auto* edit = static_cast<QComboBox*>(list->widget())->lineEdit();
+        for (int i = 0; i < list->Items()->Count(); ++i) {
+            SCOPED_TRACE(list->Items()->Strings(i));
+            list->setItemIndex(i);
+            // A text that does not fit is shifted to keep the cursor at its end in view.
+            edit->setCursorPosition(edit->text().size());
+            const QImage atEnd = edit->grab().toImage();
+            edit->setCursorPosition(0);
+            EXPECT_TRUE(edit->grab().toImage() == atEnd);
+        }
+    }
+}
+
 TEST_F(WindowLayoutTest, TheTextCheckFindsWhatDoesNotFit)
 {
     TMainForm& f = construct();
