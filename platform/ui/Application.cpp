@@ -87,7 +87,9 @@ namespace {
 QStringList platformCandidates(int argc, char** argv)
 {
     for (int i = 1; i + 1 < argc; ++i) {
-        if (argv[i] && argv[i + 1] && (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0))
+        const bool platform =
+            argv[i] && (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0);
+        if (platform && argv[i + 1])
             return QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     }
     const QString env = qEnvironmentVariable("QT_QPA_PLATFORM");

@@ -77,7 +77,8 @@ std::string UnusedDisplay()
 {
     for (int n = 300; n < 400; ++n) {
         const std::string number = std::to_string(n);
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) && !std::filesystem::exists("/tmp/.X" + number + "-lock"))
+        const bool socket = std::filesystem::exists("/tmp/.X11-unix/X" + number);
+        if (!socket && !std::filesystem::exists("/tmp/.X" + number + "-lock"))
             return ":" + number;
     }
     return ":399";

@@ -191,7 +191,8 @@ inline void CheckControl(const TControl& c, std::vector<Misfit>& out)
             opt.rect = group->rect();
             opt.text = group->title();
             opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-            const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
+            const QRect title =
+                group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
             QFont bold = font;  // the heavier of the faces the styles draw titles in
             bold.setBold(true);
             Check(out, where + " title", group->title(), InkWidth(bold, group->title()), group->width() - title.left());
@@ -208,7 +209,8 @@ inline void CheckControl(const TControl& c, std::vector<Misfit>& out)
         opt.rect = combo->rect();
         opt.editable = combo->isEditable();
         opt.subControls = QStyle::SC_All;
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
         const QLineEdit* edit = combo->lineEdit();
         const QMargins margins = edit ? edit->textMargins() : QMargins();
         const int room = field.width() - 2 * 2 - margins.left() - margins.right();

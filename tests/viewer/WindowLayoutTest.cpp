@@ -33,7 +33,9 @@ namespace {
 
 using namespace viewer_test;
 
-enum class Kind { BitBtn, Button, RadioGroup, ProgressBar, Label, Panel, CheckBox, ComboBox, Edit, RadioButton, Chart, Image };
+enum class Kind {
+    BitBtn, Button, RadioGroup, ProgressBar, Label, Panel, CheckBox, ComboBox, Edit, RadioButton, Chart, Image
+};
 
 // One control as designed. A width of 0 leaves the size to the control (a label then follows its text);
 // parent names the panel it lies on (empty: the window).
@@ -87,7 +89,8 @@ std::vector<Designed> MainWindowDesign()
         {"CK_IIR", Kind::CheckBox, "", 633, 8, 11, 17, "", {}},
         {"L_HPF", Kind::Label, "", 650, 8, 35, 21, "HPF", {}},
         {"L_LPF", Kind::Label, "", 650, 36, 35, 21, "LPF", {}},
-        {"C_HPF", Kind::ComboBox, "", 686, 8, 60, 21, "", {"NONE", "12.5Hz", "7.5Hz", "3.5Hz", "1.5Hz", "0.5Hz", "0.1Hz"}},
+        {"C_HPF", Kind::ComboBox, "", 686, 8, 60, 21, "",
+         {"NONE", "12.5Hz", "7.5Hz", "3.5Hz", "1.5Hz", "0.5Hz", "0.1Hz"}},
         {"C_LPF", Kind::ComboBox, "", 686, 36, 60, 21, "",
          {"NONE", "100Hz", "50Hz", "40Hz", "30Hz", "13Hz", "8Hz", "4Hz", "0.5Hz"}},
         {"Label9", Kind::Label, "", 650, 63, 35, 21, "BSF", {}},
@@ -228,7 +231,8 @@ void ExpectAsDesigned(TForm& form, const std::vector<Designed>& design, const st
     CollectControls(&form, all);
     std::map<TControl*, std::string> names;
     for (const auto& [name, c] : byName) names[c] = name;
-    for (TControl* c : all) EXPECT_EQ(names.count(c), 1u) << "a control not in the design at " << c->left() << "," << c->top();
+    for (TControl* c : all)
+        EXPECT_EQ(names.count(c), 1u) << "a control not in the design at " << c->left() << "," << c->top();
     EXPECT_EQ(all.size(), design.size());
 }
 
@@ -423,7 +427,8 @@ TEST_F(WindowLayoutTest, DrawingSurfacesLieBeneathTheChartsAndRadioButtons)
     EXPECT_EQ(QColor(window.pixel(60, 130)), QColor(Qt::black));
 
     // No windowed control covers a chart: each shows whole.
-    for (TChart* chart : {f.Chart1, f.Chart2, f.Chart3, f.Chart4, f.Chart5, f.Chart6, f.Chart7, f.Chart8, f.ChartAnno}) {
+    for (TChart* chart :
+         {f.Chart1, f.Chart2, f.Chart3, f.Chart4, f.Chart5, f.Chart6, f.Chart7, f.Chart8, f.ChartAnno}) {
         const QRect place(chart->left(), chart->top(), chart->width(), chart->height());
         EXPECT_TRUE(f.clientWidget()->grab(place).toImage() == chart->widget()->grab().toImage()) << chart->top();
     }
