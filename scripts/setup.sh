@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   libbenchmark-dev libfftw3-dev
   fonts-ipafont-gothic
+  fonts-wine  # Tahoma's metrics, which the windows' designed sizes assume
   xvfb xauth
 )
 

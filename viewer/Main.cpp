@@ -293,14 +293,13 @@ void TMainForm::createControls()
 
     L_Anno = label(this, 5, 796, 90, 23, "Annotation");
     L_Anno->setFontHeight(-19);
-    L_Anno->setAutoSize(true);
 
     const int radioTop[8] = {146, 226, 306, 378, 466, 546, 618, 706};
     TRadioButton** radios[8] = {&R_CH1, &R_CH2, &R_CH3, &R_CH4, &R_CH5, &R_CH6, &R_CH7, &R_CH8};
     for (int i = 0; i < 8; ++i) {
         TRadioButton* r = new TRadioButton(this);
-        r->setLeft(1);
-        r->setTop(radioTop[i]);
+        // As wide as the column left of the charts: an opaque button any wider would cover a chart's edge.
+        r->setBounds(1, radioTop[i], 95, 17);
         r->setCaption("CH" + std::to_string(i + 1));
         *radios[i] = r;
     }

@@ -1,4 +1,5 @@
 // Program entry: the application object, the four windows in their order, and the message loop.
+#include <cstdio>
 #include <memory>
 
 #include "conversion/DataConvertForm.h"
@@ -14,6 +15,10 @@ int ProgramMain(int argc, char** argv)
     std::unique_ptr<TApplication> app;
     try {
         app = std::make_unique<TApplication>(argc, argv);
+    } catch (const ENoDisplay& e) {
+        // Nothing can be shown: one line for the terminal, and a failure status for the caller.
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         // No application object to show it: the facade writes it out.
         ShowMessageBox(e.what(), "Error", MB_ICONERROR);

@@ -12,6 +12,11 @@
 
 class QApplication;
 
+// No display to show the windows on: the platform Qt would start needs a display server and none is named.
+class ENoDisplay : public Exception {
+    using Exception::Exception;
+};
+
 // Answer a message box: (text, caption, flags) -> IDOK / IDYES / IDNO.
 using MessageBoxResponder = std::function<int(const std::string& text, const std::string& caption, int flags)>;
 // Answer the open dialog: read initialDir()/filter(), set fileName(), return true for a chosen file.
@@ -27,6 +32,11 @@ class TApplication : public TObject {
 public:
     // Creates the QApplication when none exists yet (then sets LC_NUMERIC back to "C"), makes itself
     // the global Application and installs the message-box and message-pump handlers of platform/core.
+    // Before that, raises ENoDisplay ("No display found: ...", one line) when every platform Qt would
+    // try needs a display that is not named (the "-platform" argument, else QT_QPA_PLATFORM, else the
+    // X11 or Wayland display of the environment). A named display that does not answer is found only
+    // by Qt's own start, which would abort the process: the constructor then writes the same kind of
+    // line to stderr and ends the process with status 1 instead.
     TApplication(int& argc, char** argv);
     ~TApplication() override;  // deletes the forms it created
 

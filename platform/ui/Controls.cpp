@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 
@@ -145,6 +146,8 @@ TControl::TControl(TWinControl* parent, QWidget* widget) : widget_(widget), pare
     if (parent_) {
         widget_->setParent(parent_->clientWidget());
         parent_->children_.push_back(this);
+        // A windowed control is opaque: what is drawn on its parent below it never shows through.
+        widget_->setAutoFillBackground(true);
         widget_->show();  // shown with its parent unless hidden later
     }
 }
@@ -218,7 +221,7 @@ std::string TControl::fontName() const { return fromQ(widget_->font().family());
 void TControl::setFontName(const std::string& name)
 {
     QFont f = widget_->font();
-    f.setFamily(mappedFontFamily(name));
+    f.setFamilies(mappedFontFamilies(name));
     widget_->setFont(f);
 }
 
@@ -243,11 +246,58 @@ void TControl::setColor(TColor c)
     p.setColor(QPalette::Base, q);
     p.setColor(QPalette::Button, q);
     widget_->setPalette(p);
-    widget_->setAutoFillBackground(c != clBtnFace && c != clDefault);
+    widget_->setAutoFillBackground(!graphic_ || (c != clBtnFace && c != clDefault));
 }
 
-void TControl::BringToFront() { widget_->raise(); }
-void TControl::SendToBack() { widget_->lower(); }
+namespace {
+const char* const kGraphicProperty = "nonWindowedControl";
+
+bool isGraphic(const QWidget* w) { return w->property(kGraphicProperty).toBool(); }
+
+// The bottom of the windowed layer among w's siblings (in the stacking order that children() keeps);
+// null when w has no windowed sibling.
+QWidget* lowestWindowedSibling(const QWidget* w)
+{
+    const QWidget* parent = w->parentWidget();
+    if (!parent)
+        return nullptr;
+    for (QObject* o : parent->children()) {
+        auto* sibling = qobject_cast<QWidget*>(o);
+        if (sibling && sibling != w && !sibling->isWindow() && !isGraphic(sibling))
+            return sibling;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void TControl::makeGraphic()
+{
+    graphic_ = true;
+    widget_->setProperty(kGraphicProperty, true);
+    widget_->setAutoFillBackground(false);  // drawn on the parent's background
+    BringToFront();
+}
+
+void TControl::BringToFront()
+{
+    widget_->raise();
+    if (!graphic_)
+        return;
+    if (QWidget* lowest = lowestWindowedSibling(widget_))
+        widget_->stackUnder(lowest);
+}
+
+void TControl::SendToBack()
+{
+    if (graphic_) {
+        widget_->lower();
+        return;
+    }
+    if (QWidget* lowest = lowestWindowedSibling(widget_))
+        widget_->stackUnder(lowest);
+    else
+        widget_->raise();
+}
 void TControl::Repaint() { widget_->repaint(); }
 void TControl::Invalidate() { widget_->update(); }
 
@@ -278,7 +328,9 @@ public:
     {
         scroll = new QScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(false);
+        // The content fills what the scroll bars leave visible and is never smaller than the controls'
+        // extent (its minimum size): a bar appears only for the direction that does not fit.
+        scroll->setWidgetResizable(true);
         content = new QWidget;
         scroll->setWidget(content);
     }
@@ -460,7 +512,12 @@ void TForm::updateScrollArea()
     }
     window_->scroll->setHorizontalScrollBarPolicy(autoScroll_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     window_->scroll->setVerticalScrollBarPolicy(autoScroll_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    content_->resize(std::max(window_->width(), right), std::max(window_->height(), bottom));
+    if (content_->minimumSize() == QSize(right, bottom))
+        return;
+    content_->setMinimumSize(right, bottom);
+    // The scroll area sizes its content again on a layout request.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(window_->scroll, &relayout);
 }
 
 void TForm::placeOnScreen()
@@ -596,6 +653,7 @@ int TForm::ShowModal()
         }
     } reset{this};
 
+    takeOwnerWindow();
     if (Application && Application->modalResponder()) {
         Show();
         const int answer = Application->modalResponder()(*this);
@@ -619,6 +677,14 @@ int TForm::ShowModal()
     if (!modalDone_ && modalResult_ == mrNone)
         modalResult_ = mrCancel;  // hidden some other way
     return modalResult_;
+}
+
+void TForm::takeOwnerWindow()
+{
+    QWidget* owner = OwnerWindow(window_);
+    window_->winId();  // the native window that takes the owner
+    if (QWindow* handle = window_->windowHandle())
+        handle->setTransientParent(owner ? owner->windowHandle() : nullptr);
 }
 
 void TForm::DoCreate()
@@ -656,6 +722,7 @@ LabelWidget* labelOf(QWidget* w) { return static_cast<LabelWidget*>(w); }
 
 TLabel::TLabel(TWinControl* parent) : TControl(parent, new LabelWidget)
 {
+    makeGraphic();
     auto* label = labelOf(widget());
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -785,6 +852,7 @@ QWidget* flatButton()
 
 TSpeedButton::TSpeedButton(TWinControl* parent) : TButton(parent, flatButton())
 {
+    makeGraphic();
     widget()->resize(23, 22);
 }
 
@@ -945,19 +1013,25 @@ void TRadioGroup::ClickItem(int i)
 namespace {
 QComboBox* comboOf(QWidget* w) { return static_cast<QComboBox*>(w); }
 
-// The form library's lists are narrow (60 pixels for "±200uV"): a slim arrow leaves the text its room.
+// The form library's lists are narrow (60 pixels for "±100mV"): a slim arrow and a one-pixel frame leave
+// the text its room. A line edit shifts its text as soon as the text and its one-pixel cursor do not fit
+// between its own 2-pixel margins, so a 60-pixel list shows 43 pixels of text: "±100mV" in Tahoma 8 pt.
 class CompactComboStyle : public QProxyStyle {
 public:
+    static constexpr int kArrow = 11;
+    static constexpr int kFrame = 1;
+
     QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc,
                          const QWidget* w) const override
     {
         if (cc != CC_ComboBox)
             return QProxyStyle::subControlRect(cc, opt, sc, w);
         const QRect r = opt->rect;
-        const int arrow = 13;
+        const int inner = r.height() - 2 * kFrame;
         switch (sc) {
-        case SC_ComboBoxArrow: return QRect(r.right() - arrow, r.top() + 1, arrow, r.height() - 2);
-        case SC_ComboBoxEditField: return QRect(r.left() + 2, r.top() + 2, r.width() - arrow - 4, r.height() - 4);
+        case SC_ComboBoxArrow: return QRect(r.right() - kFrame - kArrow + 1, r.top() + kFrame, kArrow, inner);
+        case SC_ComboBoxEditField:
+            return QRect(r.left() + kFrame, r.top() + kFrame, r.width() - 2 * kFrame - kArrow, inner);
         default: return QProxyStyle::subControlRect(cc, opt, sc, w);
         }
     }
@@ -1174,7 +1248,7 @@ bool TOpenDialog::Execute()
 {
     if (Application && Application->openDialogResponder())
         return Application->openDialogResponder()(*this);
-    QFileDialog dialog(QApplication::activeWindow(), toQ(title_), toQ(initialDir_), qtFilter(filter_));
+    QFileDialog dialog(OwnerWindow(), toQ(title_), toQ(initialDir_), qtFilter(filter_));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (!fileName_.empty())
@@ -1195,7 +1269,7 @@ bool SelectDirectory(const std::string& caption, const std::string& root, std::s
 {
     if (Application && Application->folderResponder())
         return Application->folderResponder()(caption, root, folder);
-    QWidget* owner = parent ? parent->widget()->window() : QApplication::activeWindow();
+    QWidget* owner = parent ? parent->widget()->window() : OwnerWindow();
     QString chosen;
     {
         OutermostScope scope;

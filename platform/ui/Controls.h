@@ -122,6 +122,10 @@ public:
     TColor color() const { return color_; }
     virtual void setColor(TColor c);
 
+    // Labels, images and speed buttons are drawn on their parent in the form library (non-windowed):
+    // they lie beneath every windowed control of the same parent, whatever the order of creation.
+    // BringToFront and SendToBack move a control within its own layer.
+    bool windowed() const { return !graphic_; }
     void BringToFront();
     void SendToBack();
     void Repaint();
@@ -134,6 +138,9 @@ protected:
     void fire(const TNotifyEvent& handler);
     // The control's geometry changed (after setBounds and its relatives).
     virtual void boundsChanged() {}
+    // Called by the constructor of a non-windowed control: moves it to the top of its parent's
+    // non-windowed layer, beneath the windowed controls.
+    void makeGraphic();
 
 private:
     friend class TWinControl;
@@ -143,6 +150,7 @@ private:
     int tag_ = 0;
     TColor color_ = clBtnFace;
     int fontHeight_ = 0;  // 0 = the parent's font
+    bool graphic_ = false;
 };
 
 // A control that holds other controls.
@@ -200,7 +208,9 @@ public:
     // Asks to close: runs OnClose; unless it answers caNone the window hides (and a modal showing ends).
     void Close();
     // Shows the form modally; returns when the form closes, with its modal result. A modal responder
-    // (TApplication::SetModalResponder) answers instead of a user.
+    // (TApplication::SetModalResponder) answers instead of a user. While it is shown, the window that
+    // opened it (the active window, else the application's main form) owns it, so the modal window
+    // stays above the window it blocks.
     int ShowModal();
     bool modal() const { return modal_; }
     int ModalResult() const { return modalResult_; }
@@ -224,6 +234,7 @@ private:
     // Runs OnClose through the dispatcher with caHide to start from; false when the handler failed.
     bool runOnClose(TCloseAction& action);
     void updateScrollArea();
+    void takeOwnerWindow();
     void placeOnScreen();
     void applyWindowFlags();
 

@@ -18,7 +18,8 @@ QRgb toQRgb(TColor c)
 
 QFont canvasFont(TFont& f)
 {
-    QFont q(mappedFontFamily(f.name()));
+    QFont q;
+    q.setFamilies(mappedFontFamilies(f.name()));
     q.setPixelSize(fontPixelSize(f.height()));
     q.setStyleStrategy(QFont::NoAntialias);
     return q;
@@ -221,6 +222,7 @@ protected:
 
 TImage::TImage(TWinControl* parent) : TControl(parent, new ImageWidget), picture_(std::make_unique<TPicture>())
 {
+    makeGraphic();
     auto* w = static_cast<ImageWidget*>(widget());
     w->resize(105, 105);
     w->picture = picture_.get();

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -443,7 +445,7 @@ TEST(Form, CaptionSizePositionBorderAndScrolling)
     EXPECT_EQ(big.windowState(), wsMaximized);
 }
 
-TEST(Form, FontMapsToAJapaneseFaceAndLabelsFollowTheirText)
+TEST(Form, TahomaDrawsTheLatinTextWithItsMetricsAndAJapaneseFaceTheRest)
 {
     TestApp();
     TForm form;
@@ -451,8 +453,23 @@ TEST(Form, FontMapsToAJapaneseFaceAndLabelsFollowTheirText)
     form.setFontHeight(-11);
     auto* label = new TLabel(&form);
     label->setCaption("データサイズが大きい\nよろしいですか？");
-    EXPECT_EQ(label->widget()->font().pixelSize(), 11);
-    EXPECT_NE(label->fontName(), "Tahoma");
+    const QFont font = label->widget()->font();
+    EXPECT_EQ(font.pixelSize(), 11);
+    EXPECT_EQ(label->fontName(), "Tahoma");
+    ASSERT_EQ(font.families().size(), 2);
+    EXPECT_TRUE(QFontDatabase::writingSystems(font.families()[1]).contains(QFontDatabase::Japanese))
+        << font.families()[1].toStdString();
+    // Advances of Tahoma at 11 and 19 pixels (the windows' designed sizes assume them).
+    const QFontMetricsF small(font);
+    EXPECT_NEAR(small.horizontalAdvance(QStringLiteral("±100mV")), 41.8, 0.5);
+    QFont large = font;
+    large.setPixelSize(19);
+    EXPECT_NEAR(QFontMetricsF(large).horizontalAdvance(QStringLiteral("Annotation")), 90.8, 0.5);
+    // A Japanese text is drawn in the Japanese face, not in boxes: as wide as that face draws it.
+    QFont japanese = font;
+    japanese.setFamilies({font.families()[1]});
+    EXPECT_EQ(QFontMetrics(font).horizontalAdvance(QStringLiteral("電圧範囲")),
+              QFontMetrics(japanese).horizontalAdvance(QStringLiteral("電圧範囲")));
     const int twoLines = label->height();
     label->setCaption("一行");
     EXPECT_LT(label->height(), twoLines);
