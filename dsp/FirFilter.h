@@ -10,13 +10,24 @@ std::vector<double> FilterData(std::vector<double> x, double SFreq, double LFreq
 // x band-stopped around centre; the stop band is centre/200 wide, each transition width/2.
 std::vector<double> NotchFilter(std::vector<double> x, double SFreq, double centre, double width);
 
-// x filtered by an odd-length kernel, aligned with x and of x's length.
+// x filtered by an odd-length kernel, aligned with x and of x's length. The transforms carry two
+// segments at a time (dsp/ConvolutionFFT.h) at a length of their own choosing, and runs of segments
+// may go to worker threads; the result is the same whatever the number of threads.
+// An empty x with a kernel of two taps or more, or an empty kernel, throws std::length_error.
 std::vector<double> OverlapAddFilter(std::vector<double> x, std::vector<double> kernel);
 
 // The overlap-add over x extended by edgeLength reflected samples at each end. The FFT length is the
 // length of the kernel spectrum (unscaled transform of the zero-extended kernel of nh taps).
 std::vector<double> OneDimensionOverLapFilter(std::vector<double> x, const std::vector<double>& spectrumRe,
                                               const std::vector<double>& spectrumIm, int nh, int edgeLength);
+
+// The transform length OverlapAddFilter uses for nx samples and a kernel of nh taps (0 when it
+// transforms nothing: nh < 2 or nx < 1). Each transform carries two segments of length - nh + 1.
+int ConvolutionLength(long long nx, long long nh);
+
+// Threads of the overlap-add: n > 0 uses up to n (the caller's own included); 0, the start value,
+// as many as the processor has and the work is worth. For tests and benchmarks.
+void SetOverlapAddThreads(int threads);
 
 // The segment circularly convolved with the kernel whose unscaled spectrum is given.
 std::vector<double> FFTMultiplyRepeated(const std::vector<double>& spectrumRe,
