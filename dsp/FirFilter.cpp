@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -208,7 +209,28 @@ std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft,
     // direct calls with an unusual spectrum do that, and they run on one thread.
     const int threads = segmentLength >= nh ? threadsFor(pairs, n) : 1;
     const long long chunks = threads == 1 ? 1 : std::min(pairs, static_cast<long long>(threads) * kRunsPerThread);
-    std::vector<std::vector<double>> chunkHead(static_cast<size_t>(chunks)), chunkTail(static_cast<size_t>(chunks));
+
+    // Where two runs meet, the earlier run's overlap and the later run's first values are summed in
+    // that order by whichever of the two finishes second; the first one leaves its values here.
+    struct Meeting {
+        std::mutex lock;
+        std::vector<double> waiting;
+        bool filled = false;
+    };
+    std::vector<Meeting> meetings(static_cast<size_t>(chunks));   // entry c: between runs c - 1 and c
+    auto meet = [&](long long c, bool later, const double* values) {
+        Meeting& m = meetings[static_cast<size_t>(c)];
+        std::lock_guard<std::mutex> guard(m.lock);
+        if (!m.filled) {
+            m.waiting.assign(values, values + overlap);
+            m.filled = true;
+            return;
+        }
+        const long long s = (2 * (pairs * c / chunks)) * segmentLength - shift;
+        for (long long k = 0; k < overlap; ++k)
+            put(s + k, later ? m.waiting[k] + values[k] : values[k] + m.waiting[k]);
+        std::vector<double>().swap(m.waiting);
+    };
 
     struct Scratch {
         std::vector<double> re, im, carry;
@@ -220,11 +242,13 @@ std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft,
         auto emit = [&](long long i, double* d) {
             const long long s = i * segmentLength - shift;
             if (i == 2 * p0 && c > 0) {
-                // the earlier run's values for these positions may not be known yet
-                chunkHead[c].assign(d, d + overlap);
+                meet(c, true, d);
             } else {
-                for (long long k = 0; k < overlap; ++k)
-                    put(s + k, carry[k] + d[k]);
+                // in place: with segments shorter than the kernel the carry reaches on into d's overlap
+                for (long long k = 0; k < overlap; ++k) {
+                    d[k] = carry[k] + d[k];
+                    put(s + k, d[k]);
+                }
             }
             const long long from = std::max(overlap, -s), to = std::min(segmentLength, nx - s);
             if (from < to)
@@ -244,7 +268,7 @@ std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft,
                 emit(b, w.im.data());
         }
         if (c + 1 < chunks) {
-            chunkTail[c] = w.carry;
+            meet(c + 1, false, carry);
         } else {
             // the overlap of the last segment is final too
             const long long s = segments * segmentLength - shift;
@@ -282,12 +306,6 @@ std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft,
             std::rethrow_exception(e);
     }
 
-    // where two runs meet: the earlier run's overlap plus the later run's first values
-    for (long long c = 1; c < chunks; ++c) {
-        const long long s = (2 * (pairs * c / chunks)) * segmentLength - shift;
-        for (long long k = 0; k < overlap; ++k)
-            put(s + k, chunkTail[c - 1][k] + chunkHead[c][k]);
-    }
     return x;
 }
 
