@@ -107,10 +107,16 @@ public:
         for (long long start = 0; start < ext && start - shift < nx; start += seg) {
             s = start - shift;
             const long long to = std::min(start + seg, ext);
-            for (long long t = start; t < to; ++t)
-                in_[t - start] = t < E ? 2 * x[0] - x[E - t]
-                                 : t < E + nx ? x[t - E]
-                                              : 2 * x[nx - 1] - x[nx - 2 - (t - E - nx)];
+            long long t = start;
+            for (; t < to && t < E; ++t)
+                in_[t - start] = 2 * x[0] - x[E - t];
+            const long long midEnd = std::min(to, E + nx);
+            if (t < midEnd) {
+                std::copy(x.data() + (t - E), x.data() + (midEnd - E), in_ + (t - start));
+                t = midEnd;
+            }
+            for (; t < to; ++t)
+                in_[t - start] = 2 * x[nx - 1] - x[nx - 2 - (t - E - nx)];
             std::fill(in_ + (to - start), in_ + n_, 0.0);
             fftw_execute(forward_);
             for (int k = 0; k <= n_ / 2; ++k) {
