@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -125,9 +125,10 @@ int threadsFor(long long pairs, long long n)
     return static_cast<int>(std::max(1LL, std::min(t, pairs)));
 }
 
-// The transform length of the overlap-add. Each transform carries two segments of n - nh + 1
-// samples; the work per transform grows as n log2 n, and lengths above 2^15 no longer keep a
-// transform's two arrays in a core's second-level cache.
+// The transform length of the overlap-add (2 nh - 1 <= 2^20). Each transform carries two segments of
+// n - nh + 1 samples; the work per transform grows as n log2 n, and above 2^15 a transform's two
+// arrays no longer stay in a core's second-level cache: each doubling then costs about 30 % more
+// than the count says (BM_OverlapAddLength in bench/dsp/bench_fir.cpp).
 int lengthFor(long long extended, long long nh)
 {
     const long long minLength = 2 * nh - 1;
@@ -313,7 +314,7 @@ std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft,
 
 int ConvolutionLength(long long nx, long long nh)
 {
-    if (nh < 2 || nx < 1)
+    if (nh < 2 || nx < 1 || 2 * nh - 1 > (1LL << 20))
         return 0;
     return lengthFor(nx + 2 * (std::min(nx, nh) - 1), nh);
 }

@@ -32,8 +32,9 @@ std::vector<double> OverlapAddFilter(std::vector<double> x, std::vector<double> 
 std::vector<double> OneDimensionOverLapFilter(std::vector<double> x, const std::vector<double>& spectrumRe,
                                               const std::vector<double>& spectrumIm, int nh, int edgeLength);
 
-// The transform length OverlapAddFilter uses for nx samples and a kernel of nh taps (0 when it
-// transforms nothing: nh < 2 or nx < 1). Each transform carries two segments of length - nh + 1.
+// The transform length OverlapAddFilter uses for nx samples and a kernel of nh taps: a power of two
+// of at least 2 nh - 1. 0 when it transforms nothing (nh < 2 or nx < 1) or no transform holds the
+// kernel (2 nh - 1 > 1,048,576). Each transform carries two segments of length - nh + 1 samples.
 int ConvolutionLength(long long nx, long long nh);
 
 // Threads of the overlap-add: n > 0 uses up to n (the caller's own included); 0, the start value,

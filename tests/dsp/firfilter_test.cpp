@@ -206,6 +206,8 @@ TEST(OverlapAddFilterTest, TransformLengthHoldsTwoKernelsAndGrowsWithTheChannel)
     EXPECT_EQ(ConvolutionLength(1, 133), 512);   // one sample still needs room for the kernel twice
     EXPECT_EQ(ConvolutionLength(0, 133), 0);
     EXPECT_EQ(ConvolutionLength(1000, 1), 0);
+    EXPECT_EQ(ConvolutionLength(1000, 524289), 0);   // no transform holds it
+    EXPECT_EQ(ConvolutionLength(1000, 524288), 1048576);
     for (long long nh : {2LL, 3LL, 133LL, 1651LL, 6601LL, 33001LL}) {
         for (long long nx : {1LL, 1000LL, 100000LL, 3600000LL}) {
             const long long n = ConvolutionLength(nx, nh);
@@ -267,6 +269,10 @@ TEST(OverlapAddFilterTest, MalformedArgumentsAreRefused)
     EXPECT_THROW(FFTMultiplyRepeated(std::vector<double>(8), std::vector<double>(8), std::vector<double>(16)),
                  std::invalid_argument);
     EXPECT_THROW(FFTMultiplyRepeated(re, im, std::vector<double>(12)), std::invalid_argument);
+    // a kernel no transform can hold twice, and a spectrum of no transform length
+    EXPECT_THROW(OverlapAddFilter(x, std::vector<double>(524289, 0.0)), std::invalid_argument);
+    EXPECT_THROW(OneDimensionOverLapFilter(x, std::vector<double>(12), std::vector<double>(12), 5, 4),
+                 std::invalid_argument);
 }
 
 // What each stage does to signals whose result is known.
