@@ -1,16 +1,22 @@
 #include "dsp/FirFilter.h"
 
+#include "dsp/ConvolutionFFT.h"
 #include "dsp/FFT.h"
 #include "dsp/FiltFunc.h"
 #include "dsp/FirDesign.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 void FiltFunc::FIRInit(double lpf, double hpf, double bsf, double bsfWidth, double sampleRate)
@@ -97,6 +103,227 @@ OverlapAddSizes GetOverlapAddSizes(long long nx, long long nh)
     return z;
 }
 
+namespace {
+
+// 0: as many threads as the work and the processor make worth while.
+std::atomic<int> gOverlapAddThreads{0};
+
+// Below this many transformed values a run stays on the caller's thread: starting threads would cost
+// more than they save.
+constexpr long long kMinValuesPerThread = 1LL << 18;
+// Runs of segment pairs per thread: several, so that threads that finish early take over more.
+constexpr long long kRunsPerThread = 4;
+
+int threadsFor(long long pairs, long long n)
+{
+    const int forced = gOverlapAddThreads.load();
+    long long t = forced;
+    if (t <= 0) {
+        t = std::max(1u, std::thread::hardware_concurrency());
+        t = std::min(t, pairs * n / kMinValuesPerThread);
+    }
+    return static_cast<int>(std::max(1LL, std::min(t, pairs)));
+}
+
+// The transform length of the overlap-add (2 nh - 1 <= 2^20). Each transform carries two segments of
+// n - nh + 1 samples; the work per transform grows as n log2 n, and above 2^15 a transform's two
+// arrays no longer stay in a core's second-level cache: each doubling then costs about 30 % more
+// than the count says (BM_OverlapAddLength in bench/dsp/bench_fir.cpp).
+int lengthFor(long long extended, long long nh)
+{
+    const long long minLength = 2 * nh - 1;
+    int e = 3;
+    while ((1LL << e) < minLength)
+        ++e;
+    int best = e;
+    double bestCost = 0;
+    for (int k = e; k <= 20; ++k) {
+        const long long n = 1LL << k;
+        if (k > e && n / 2 >= extended + nh)
+            break;   // a shorter transform already held the whole signal
+        const long long segments = (extended + (n - nh)) / (n - nh + 1);
+        const long long pairs = (segments + 1) / 2;
+        double cost = static_cast<double>(pairs) * static_cast<double>(n) * (k + 2);
+        if (k > 15)
+            cost *= 1.0 + 0.3 * (k - 15);
+        if (k == e || cost < bestCost) {
+            best = k;
+            bestCost = cost;
+        }
+    }
+    return 1 << best;
+}
+
+// The overlap-add of x, extended by E reflected samples at each end, with the kernel of nh taps whose
+// spectrum hr/hi is in the transform's storage order. The result goes into x itself: every output
+// position is written only once no segment reads the input there any more.
+//
+// Segments 2p and 2p + 1 travel together in one transform (real and imaginary part). Runs of such
+// pairs are independent work; each output position is the sum of at most two segments' values, the
+// earlier one's first, whichever run computed them, so the result is the same for any thread count.
+std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft, const std::vector<double>& hr,
+                               const std::vector<double>& hi, long long nh, long long E)
+{
+    const long long nx = static_cast<long long>(x.size());
+    const long long n = fft.Size();
+    const long long extended = nx + 2 * E;
+    const long long segmentLength = n - nh + 1;
+    const long long overlap = nh - 1;
+    const long long shift = (nh - 1) / 2 + E;
+    // Segments whose values all fall past the last output position are not transformed.
+    const long long segments =
+        std::min(static_cast<long long>(std::ceil(static_cast<double>(extended) / static_cast<double>(segmentLength))),
+                 (nx + shift + segmentLength - 1) / segmentLength);
+    if (segments <= 0)
+        return x;
+    const long long pairs = (segments + 1) / 2;
+
+    // The reflections read the first and last E + 1 samples, kept aside because the output overwrites x.
+    const long long keep = std::min(nx, E + 1);
+    const std::vector<double> head(x.begin(), x.begin() + keep);
+    const std::vector<double> tail(x.end() - keep, x.end());
+    double* const out = x.data();
+    const double* const mid = x.data() - E;
+    auto fillSegment = [&](double* dst, long long i) {
+        const long long from = i * segmentLength;
+        const long long to = std::min(from + segmentLength, extended);
+        long long t = from;
+        for (; t < to && t < E; ++t)   // 2 x[0] - x[E - t]
+            *dst++ = 2 * head[0] - head[E - t];
+        const long long midEnd = std::min(to, E + nx);
+        if (t < midEnd) {
+            std::copy(mid + t, mid + midEnd, dst);
+            dst += midEnd - t;
+            t = midEnd;
+        }
+        for (; t < to; ++t)   // 2 x[nx - 1] - x[nx - 2 - j], j = t - E - nx
+            *dst++ = 2 * tail[E] - tail[E - 1 - (t - E - nx)];
+        std::fill(dst, dst + (n - (to - from)), 0.0);
+    };
+    auto put = [&](long long q, double v) {
+        if (q >= 0 && q < nx)
+            out[q] = v;
+    };
+
+    // Runs of pairs are handed out one at a time, so a thread that the system holds back delays no
+    // one. With segments shorter than the kernel more than two would meet at one position; only
+    // direct calls with an unusual spectrum do that, and they run on one thread.
+    const int threads = segmentLength >= nh ? threadsFor(pairs, n) : 1;
+    const long long chunks = threads == 1 ? 1 : std::min(pairs, static_cast<long long>(threads) * kRunsPerThread);
+
+    // Where two runs meet, the earlier run's overlap and the later run's first values are summed in
+    // that order by whichever of the two finishes second; the first one leaves its values here.
+    struct Meeting {
+        std::mutex lock;
+        std::vector<double> waiting;
+        bool filled = false;
+    };
+    std::vector<Meeting> meetings(static_cast<size_t>(chunks));   // entry c: between runs c - 1 and c
+    auto meet = [&](long long c, bool later, const double* values) {
+        Meeting& m = meetings[static_cast<size_t>(c)];
+        std::lock_guard<std::mutex> guard(m.lock);
+        if (!m.filled) {
+            m.waiting.assign(values, values + overlap);
+            m.filled = true;
+            return;
+        }
+        const long long s = (2 * (pairs * c / chunks)) * segmentLength - shift;
+        for (long long k = 0; k < overlap; ++k)
+            put(s + k, later ? m.waiting[k] + values[k] : values[k] + m.waiting[k]);
+        std::vector<double>().swap(m.waiting);
+    };
+
+    struct Scratch {
+        std::vector<double> re, im, carry;
+    };
+    auto runChunk = [&](long long c, Scratch& w) {
+        const long long p0 = pairs * c / chunks, p1 = pairs * (c + 1) / chunks;
+        w.carry.assign(static_cast<size_t>(overlap), 0.0);
+        double* carry = w.carry.data();
+        auto emit = [&](long long i, double* d) {
+            const long long s = i * segmentLength - shift;
+            if (i == 2 * p0 && c > 0) {
+                meet(c, true, d);
+            } else {
+                // in place: with segments shorter than the kernel the carry reaches on into d's overlap
+                for (long long k = 0; k < overlap; ++k) {
+                    d[k] = carry[k] + d[k];
+                    put(s + k, d[k]);
+                }
+            }
+            const long long from = std::max(overlap, -s), to = std::min(segmentLength, nx - s);
+            if (from < to)
+                std::copy(d + from, d + to, out + s + from);
+            std::copy(d + segmentLength, d + n, carry);
+        };
+        for (long long p = p0; p < p1; ++p) {
+            const long long a = 2 * p, b = a + 1;
+            fillSegment(w.re.data(), a);
+            if (b < segments)
+                fillSegment(w.im.data(), b);
+            else
+                std::fill(w.im.begin(), w.im.end(), 0.0);
+            fft.Convolve(w.re.data(), w.im.data(), hr.data(), hi.data());
+            emit(a, w.re.data());
+            if (b < segments)
+                emit(b, w.im.data());
+        }
+        if (c + 1 < chunks) {
+            meet(c + 1, false, carry);
+        } else {
+            // the overlap of the last segment is final too
+            const long long s = segments * segmentLength - shift;
+            for (long long k = 0; k < overlap; ++k)
+                put(s + k, carry[k]);
+        }
+    };
+
+    std::atomic<long long> nextChunk{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
+    auto work = [&](int t) {
+        try {
+            Scratch w{std::vector<double>(static_cast<size_t>(n)), std::vector<double>(static_cast<size_t>(n)), {}};
+            for (long long c = nextChunk++; c < chunks && !failed; c = nextChunk++)
+                runChunk(c, w);
+        } catch (...) {
+            errors[t] = std::current_exception();
+            failed = true;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(work, t);
+        } catch (const std::system_error&) {
+            break;   // no more threads to be had: the others share the runs
+        }
+    }
+    work(0);
+    for (std::thread& w : workers)
+        w.join();
+    for (const std::exception_ptr& e : errors) {
+        if (e)
+            std::rethrow_exception(e);
+    }
+
+    return x;
+}
+
+}  // namespace
+
+int ConvolutionLength(long long nx, long long nh)
+{
+    if (nh < 2 || nx < 1 || 2 * nh - 1 > (1LL << 20))
+        return 0;
+    return lengthFor(nx + 2 * (std::min(nx, nh) - 1), nh);
+}
+
+void SetOverlapAddThreads(int threads)
+{
+    gOverlapAddThreads.store(std::max(0, threads));
+}
+
 std::vector<double> OverlapAddFilter(std::vector<double> x, std::vector<double> kernel)
 {
     if (kernel.size() == 1) {
@@ -113,22 +340,19 @@ std::vector<double> OverlapAddFilter(std::vector<double> x, std::vector<double> 
     const int nx = static_cast<int>(x.size());
     const int nh = static_cast<int>(kernel.size());
     const int edge = std::min(nx, nh) - 1;
+    if (edge < 0)
+        throw std::length_error("OverlapAddFilter: no reflection of an empty signal");
     if (static_cast<long long>(nx) + 2LL * edge > INT_MAX)
         throw std::length_error("OverlapAddFilter: signal too long");
-
-    const long long fftLength = GetOverlapAddSizes(nx, nh).fftLength;
-    // The transform refuses such lengths anyway; they do not fit its int argument.
-    if (fftLength > INT_MAX)
+    if (2LL * nh - 1 > (1LL << 20))
         throw std::invalid_argument("Invalid FFT type or size.");
-    const int n = static_cast<int>(fftLength);
 
-    // Scaling by n cancels the forward transform's 1/n: the pair holds the unscaled spectrum.
-    std::vector<double> re(n, 0.0), im(n, 0.0);
-    for (int k = 0; k < nh; ++k)
-        re[k] = kernel[k] * n;
-    FFT(re.data(), im.data(), n, FORWARD);
-
-    return OneDimensionOverLapFilter(std::move(x), re, im, nh, edge);
+    const int n = ConvolutionLength(nx, nh);
+    const std::shared_ptr<const ConvolutionFFT> fft = ConvolutionFFT::ForLength(n);
+    // computed once and used by every segment
+    std::vector<double> hr(n), hi(n);
+    fft->KernelSpectrum(kernel.data(), nh, hr.data(), hi.data());
+    return overlapAdd(std::move(x), *fft, hr, hi, nh, edge);
 }
 
 std::vector<double> OneDimensionOverLapFilter(std::vector<double> x, const std::vector<double>& spectrumRe,
@@ -143,67 +367,13 @@ std::vector<double> OneDimensionOverLapFilter(std::vector<double> x, const std::
         throw std::out_of_range("OneDimensionOverLapFilter: edge longer than the signal");
     if (spectrumIm.size() != spectrumRe.size() || nh < 1 || n - nh + 1 < 1)
         throw std::invalid_argument("OneDimensionOverLapFilter: spectrum does not fit the kernel");
+    if (n > INT_MAX)
+        throw std::invalid_argument("Invalid FFT type or size.");
 
-    // The signal extended by odd reflection about its end samples (which keeps constants and straight
-    // lines as they are) is read segment by segment, never built as a whole. The reflections read
-    // the first and last E + 1 samples, kept aside because the output overwrites x as it goes.
-    const long long extended = nx + 2 * E;
-    const long long keep = std::min(nx, E + 1);
-    const std::vector<double> head(x.begin(), x.begin() + keep);
-    const std::vector<double> tail(x.end() - keep, x.end());
-    auto fillExtended = [&](double* dst, long long from, long long to) {
-        long long t = from;
-        for (; t < to && t < E; ++t)   // 2 x[0] - x[E - t]
-            *dst++ = 2 * head[0] - head[E - t];
-        const double* mid = x.data() - E;
-        for (; t < to && t < E + nx; ++t)
-            *dst++ = mid[t];
-        for (; t < to; ++t)   // 2 x[nx - 1] - x[nx - 2 - j], j = t - E - nx
-            *dst++ = 2 * tail[E] - tail[E - 1 - (t - E - nx)];
-    };
-
-    const long long segmentLength = n - nh + 1;
-    const long long overlap = nh - 1;
-    const long long segments =
-        static_cast<long long>(std::ceil(static_cast<double>(extended) / static_cast<double>(segmentLength)));
-    const long long shift = (nh - 1) / 2 + E;
-
-    // Overlap-add. Segment i adds its n values at positions s = start - shift onwards. The last nh - 1
-    // of them overlap the next segment and wait in carry; the first segmentLength are then final and
-    // go into x, whose samples at those positions no later segment reads. Every position is summed
-    // as 0 + first contribution + second, in segment order. Only positions 0 to nx - 1 are kept, so a
-    // segment that adds beyond them is not transformed.
-    std::vector<double> carry(static_cast<size_t>(overlap), 0.0);
-    std::vector<double> segment;
-    double* out = x.data();
-    long long s = -shift;
-    for (long long i = 0; i < segments; ++i) {
-        const long long start = i * segmentLength;
-        s = start - shift;
-        if (s >= nx)
-            break;
-        // one buffer goes round through every segment's transform
-        segment.assign(static_cast<size_t>(n), 0.0);
-        fillExtended(segment.data(), start, std::min(start + segmentLength, extended));
-
-        segment = FFTMultiplyRepeated(spectrumRe, spectrumIm, std::move(segment));
-
-        const double* p = segment.data();
-        for (long long k = 0; k < overlap; ++k)
-            segment[k] = carry[k] + p[k];
-        for (long long k = overlap; k < n; ++k)
-            segment[k] = 0.0 + p[k];
-        const long long from = std::max(0LL, s), to = std::min(s + segmentLength, nx);
-        for (long long q = from; q < to; ++q)
-            out[q] = p[q - s];
-        std::copy(segment.begin() + segmentLength, segment.end(), carry.begin());
-        s += segmentLength;
-    }
-    // the overlap of the last segment is final too
-    const long long from = std::max(0LL, s), to = std::min(s + overlap, nx);
-    for (long long q = from; q < to; ++q)
-        out[q] = carry[q - s];
-    return x;
+    const std::shared_ptr<const ConvolutionFFT> fft = ConvolutionFFT::ForLength(static_cast<int>(n));
+    std::vector<double> hr(n), hi(n);
+    fft->KernelSpectrumFromNatural(spectrumRe.data(), spectrumIm.data(), hr.data(), hi.data());
+    return overlapAdd(std::move(x), *fft, hr, hi, nh, E);
 }
 
 std::vector<double> FFTMultiplyRepeated(const std::vector<double>& spectrumRe,

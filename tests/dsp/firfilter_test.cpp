@@ -1,9 +1,11 @@
+#include "dsp/FFT.h"
 #include "dsp/FiltFunc.h"
 #include "dsp/FirDesign.h"
 #include "dsp/FirFilter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -139,6 +141,99 @@ TEST(OverlapAddFilterTest, MatchesTheDirectSum)
     }
 }
 
+// The thread count is forced through SetOverlapAddThreads; every count must give the bits of one
+// thread, on channels from one segment to dozens and with meetings of runs at every kind of place.
+class OverlapAddThreadsTest : public testing::Test {
+protected:
+    void TearDown() override { SetOverlapAddThreads(0); }
+
+    static bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+    {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    }
+};
+
+TEST_F(OverlapAddThreadsTest, EveryThreadCountGivesTheBitsOfOneThread)
+{
+    const std::vector<double> lowpass = CreateFilter(1000, 0, 100, 0);       // 133 taps
+    const std::vector<double> bandpass = CreateFilter(1000, 12.5, 100, 0);   // 1,057 taps
+    const std::vector<double> wide = CreateFilter(1000, 0.5, 30, 0);         // 6,601 taps
+    struct Case {
+        const std::vector<double>* kernel;
+        int nx;
+    };
+    const Case cases[] = {
+        {&lowpass, 1},       {&lowpass, 700},     {&lowpass, 1785},    {&lowpass, 50000},
+        {&lowpass, 50001},   {&bandpass, 3000},   {&bandpass, 123457}, {&wide, 5000},
+        {&wide, 90000},      {&wide, 300001},
+    };
+    const int threadCounts[] = {2, 3, 8};
+    unsigned seed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kernel->size() << " taps, " << c.nx << " samples, transform length "
+                                        << ConvolutionLength(c.nx, static_cast<long long>(c.kernel->size())));
+        const std::vector<double> x = randomSignal(c.nx, seed++, -30.0);
+        SetOverlapAddThreads(1);
+        const std::vector<double> one = OverlapAddFilter(x, *c.kernel);
+        expectDirectSum(x, *c.kernel, one);
+        for (int t : threadCounts) {
+            SCOPED_TRACE(testing::Message() << t << " threads");
+            SetOverlapAddThreads(t);
+            EXPECT_TRUE(sameBits(OverlapAddFilter(x, *c.kernel), one));
+        }
+    }
+}
+
+TEST_F(OverlapAddThreadsTest, BandFilterAndBandStopGiveTheSameBitsOnAnyThreadCount)
+{
+    const std::vector<double> x = randomSignal(200000, 9, 120.0);
+    FiltFunc f;
+    f.FIRInit(30, 0.5, 50, 2, 1000);
+    SetOverlapAddThreads(1);
+    const std::vector<double> one = f.FIRFilt(x);
+    ASSERT_EQ(one.size(), x.size());
+    for (int t : {2, 3, 8, 0}) {
+        SCOPED_TRACE(testing::Message() << t << " threads");
+        SetOverlapAddThreads(t);
+        EXPECT_TRUE(sameBits(f.FIRFilt(x), one));
+    }
+}
+
+TEST(OverlapAddFilterTest, TransformLengthHoldsTwoKernelsAndGrowsWithTheChannel)
+{
+    EXPECT_EQ(ConvolutionLength(3600000, 6601), 32768);
+    EXPECT_EQ(ConvolutionLength(3600000, 133), 1024);
+    EXPECT_EQ(ConvolutionLength(1, 133), 512);   // one sample still needs room for the kernel twice
+    EXPECT_EQ(ConvolutionLength(0, 133), 0);
+    EXPECT_EQ(ConvolutionLength(1000, 1), 0);
+    EXPECT_EQ(ConvolutionLength(1000, 524289), 0);   // no transform holds it
+    EXPECT_EQ(ConvolutionLength(1000, 524288), 1048576);
+    for (long long nh : {2LL, 3LL, 133LL, 1651LL, 6601LL, 33001LL}) {
+        for (long long nx : {1LL, 1000LL, 100000LL, 3600000LL}) {
+            const long long n = ConvolutionLength(nx, nh);
+            EXPECT_GE(n, 2 * nh - 1) << nx << " " << nh;
+            EXPECT_EQ(n & (n - 1), 0) << nx << " " << nh;
+        }
+    }
+}
+
+// A spectrum given directly may be so short that its segments are shorter than the kernel: then
+// more than two segments add at one position, still as the direct sum.
+TEST(OverlapAddFilterTest, SegmentsShorterThanTheKernel)
+{
+    const std::vector<double> kernel = randomSignal(11, 12);
+    const int n = 16;   // segments of 6 samples, overlaps of 10
+    std::vector<double> re(n, 0.0), im(n, 0.0);
+    for (int k = 0; k < 11; ++k)
+        re[k] = kernel[k] * n;
+    FFT(re.data(), im.data(), n, FORWARD);
+    for (int nx : {11, 12, 40, 333}) {
+        SCOPED_TRACE(nx);
+        const std::vector<double> x = randomSignal(nx, 13 + nx, 5.0);
+        expectDirectSum(x, kernel, OneDimensionOverLapFilter(x, re, im, 11, 10));
+    }
+}
+
 TEST(OverlapAddFilterTest, ShortChannels)
 {
     const std::vector<double> kernel = CreateFilter(1000, 0, 100, 0);
@@ -174,6 +269,10 @@ TEST(OverlapAddFilterTest, MalformedArgumentsAreRefused)
     EXPECT_THROW(FFTMultiplyRepeated(std::vector<double>(8), std::vector<double>(8), std::vector<double>(16)),
                  std::invalid_argument);
     EXPECT_THROW(FFTMultiplyRepeated(re, im, std::vector<double>(12)), std::invalid_argument);
+    // a kernel no transform can hold twice, and a spectrum of no transform length
+    EXPECT_THROW(OverlapAddFilter(x, std::vector<double>(524289, 0.0)), std::invalid_argument);
+    EXPECT_THROW(OneDimensionOverLapFilter(x, std::vector<double>(12), std::vector<double>(12), 5, 4),
+                 std::invalid_argument);
 }
 
 // What each stage does to signals whose result is known.
