@@ -443,6 +443,12 @@ void TChartSeries::setXValue(int index, double x)
     changed();
 }
 
+void TChartSeries::SetXGrid(double x0, double step, int group)
+{
+    points_.SetXGrid(x0, step, group > 0 ? std::size_t(group) : 1);
+    changed();
+}
+
 void TChartSeries::setYValue(int index, double y)
 {
     checkIndex(index);
