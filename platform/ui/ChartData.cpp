@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -182,12 +183,14 @@ void TChartPoints::Clear()
     std::vector<Chunk>().swap(chunks_);
     std::vector<std::vector<TMinMax>>().swap(levels_);
     count_ = 0;
+    reserved_ = 0;
     even_ = false;
 }
 
 void TChartPoints::Reserve(std::size_t n)
 {
     if (count_ == 0 && n > 0) {
+        reserved_ = n;
         if (chunks_.empty()) chunks_.push_back({nullptr, nullptr, 0, 0});
         std::size_t cap = 256;
         while (cap < n && cap < kChunk) cap *= 2;
@@ -211,19 +214,35 @@ void TChartPoints::AddBlocksUpTo(std::size_t count)
 {
     const std::size_t blocks = count >> kBlockShift;
     if (blocks == 0) return;
-    if (levels_.empty()) levels_.emplace_back();
+    if (levels_.empty()) AddLevel();
     while (levels_[0].size() < blocks) {
         const std::size_t b = levels_[0].size();
         levels_[0].push_back(ScanY(b << kBlockShift, (b + 1) << kBlockShift));
         // Carry complete pairs upwards.
         for (std::size_t k = 0; levels_[k].size() % 2 == 0; ++k) {
-            if (k + 1 == levels_.size()) levels_.emplace_back();
+            if (k + 1 == levels_.size()) AddLevel();
             std::vector<TMinMax>& up = levels_[k + 1];
             if (up.size() * 2 >= levels_[k].size()) break;
             const std::size_t j = levels_[k].size() - 2;
             up.push_back(Combine(levels_[k][j], levels_[k][j + 1]));
         }
     }
+}
+
+void TChartPoints::AddLevel()
+{
+    levels_.emplace_back();
+    const std::size_t blocks = reserved_ >> (kBlockShift + levels_.size() - 1);
+    if (blocks < 4096) return;
+    // A level grown block by block would copy itself at every doubling, each time into fresh pages.
+    std::vector<TMinMax>& level = levels_.back();
+    level.reserve(blocks + 1);
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(level.data()) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(level.data() + level.capacity()) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 void TChartPoints::TruncatePyramid(std::size_t index)

@@ -69,7 +69,8 @@ public:
     void SetY(std::size_t i, double y);
     // Drops every point; X is kept value by value again.
     void Clear();
-    // Room for n points in the first chunk (a series that knows its size skips the small steps).
+    // Room for n points in the first chunk and in the pyramid (a series that knows its size skips the
+    // small steps and the copies of a growing pyramid).
     void Reserve(std::size_t n);
 
     // Min and max of Y over the indices [first, last); last > first. NaN values are skipped; a range
@@ -101,11 +102,13 @@ private:
     double& YRef(std::size_t i) { return chunks_[i >> kChunkShift].y[i & (kChunk - 1)]; }
     TMinMax ScanY(std::size_t first, std::size_t last) const;
     void AddBlocksUpTo(std::size_t count);   // completes the pyramid for the first `count` points
+    void AddLevel();                         // one more pyramid level, sized for reserved_ points
     void TruncatePyramid(std::size_t index); // drops every block that holds index or later ones
     template <bool Upper> std::size_t Search(double x, std::size_t from, std::size_t to) const;
 
     std::vector<Chunk> chunks_;   // all but the last are full; x is null while X is even
     std::size_t count_ = 0;
+    std::size_t reserved_ = 0;    // points announced by Reserve: the pyramid levels are made that large
     bool even_ = false;
     double x0_ = 0.0;
     double dx_ = 0.0;
