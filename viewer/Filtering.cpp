@@ -60,27 +60,46 @@ void TMainForm::execIIR()
     chgFftDisp();
 }
 
+// Puts the shown values of one channel into its series: in place when the series already holds a curve of
+// that length on the rows' grid (no fresh memory for a redraw), else point by point.
+void ShowCurve(TChartSeries* series, const std::vector<double>& shown, TDateTime base, int columns)
+{
+    const std::size_t n = shown.size();
+    const TDateTime step = RowStep(G_McpCnt);
+    if (columns == 1 && series->Count() == static_cast<int>(n) && series->Points().EvenX()) {
+        series->SetXGrid(base, step);
+        series->ReplaceYValues(shown.data(), static_cast<int>(n));
+        return;
+    }
+    series->Clear();
+    series->SetXGrid(base, step, columns);
+    series->Reserve(static_cast<int>(n));
+    for (std::size_t j = 0; j < n; ++j) series->AddXY(RowX(base, RowOf(j, columns), G_McpCnt), shown[j]);
+}
+
 void TMainForm::redrawRaw(TDateTime base, double sign)
 {
+    std::vector<double> shown;
     for (int i = 0; i < 8; ++i) {
         TChartSeries* series = G_TChart[i]->Series(0);
-        series->Clear();
         const std::vector<double>& raw = *G_RawData_CH[i];
         // Samples of an earlier log stay after a failed load; no log is shown then.
-        if (raw.empty() || G_McpCnt == 0) continue;
+        if (raw.empty() || G_McpCnt == 0) {
+            series->Clear();
+            continue;
+        }
         const std::size_t n = raw.size();
-        const int columns = LogColumnsOf(i);
         resetProgressBar(static_cast<int>(n));
-        series->SetXGrid(base, RowStep(G_McpCnt), columns);
-        series->Reserve(static_cast<int>(n));
+        shown.resize(n);
         for (std::size_t j = 0; j < n; ++j) {
-            series->AddXY(RowX(base, RowOf(j, columns), G_McpCnt), sign * raw[j]);
+            shown[j] = sign * raw[j];
             if (j % kSamplesPerPump == 0) {
                 ProgressBar1->setPosition(static_cast<int>(j));
                 Application->ProcessMessages();
             }
         }
         ProgressBar1->setPosition(0);
+        ShowCurve(series, shown, base, LogColumnsOf(i));
     }
 }
 
@@ -92,10 +111,12 @@ void TMainForm::filterPass(TDateTime base, double sign, double lpf, double hpf, 
     std::vector<double> smoothed;
     for (int i = 0; i < 8; ++i) {
         TChartSeries* series = G_TChart[i]->Series(0);
-        series->Clear();
         const std::vector<double>& raw = *G_RawData_CH[i];
         const std::size_t n = raw.size();
-        if (n == 0) continue;
+        if (n == 0) {
+            series->Clear();
+            continue;
+        }
 
         // Every channel from rest: no filter state carries over from the channel before.
         filter.IIRInit(lpf, hpf, bsf, bsfWidth, G_Sample);
@@ -118,11 +139,7 @@ void TMainForm::filterPass(TDateTime base, double sign, double lpf, double hpf, 
             MovingAverage(filtered, movAve, smoothed);
             Application->ProcessMessages();
         }
-        const std::vector<double>& shown = movAve > 0 ? smoothed : filtered;
-        const int columns = LogColumnsOf(i);
-        series->SetXGrid(base, RowStep(G_McpCnt), columns);
-        series->Reserve(static_cast<int>(n));
-        for (std::size_t j = 0; j < n; ++j) series->AddXY(RowX(base, RowOf(j, columns), G_McpCnt), shown[j]);
+        ShowCurve(series, movAve > 0 ? smoothed : filtered, base, LogColumnsOf(i));
     }
 }
 

@@ -447,6 +447,13 @@ void TChartSeries::setXValue(int index, double x)
     changed();
 }
 
+void TChartSeries::ReplaceYValues(const double* y, int count)
+{
+    if (count != Count()) throw EListError::OutOfBounds(count);
+    points_.ReplaceY(y);
+    changed();
+}
+
 void TChartSeries::SetXGrid(double x0, double step, int group)
 {
     points_.SetXGrid(x0, step, group > 0 ? std::size_t(group) : 1);

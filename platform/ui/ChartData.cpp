@@ -173,6 +173,22 @@ void TChartPoints::SetY(std::size_t i, double y)
     }
 }
 
+void TChartPoints::ReplaceY(const double* y)
+{
+    std::size_t first = 0;
+    for (Chunk& c : chunks_) {
+        std::memcpy(c.y, y + first, c.size * sizeof(double));
+        first += c.size;
+    }
+    for (std::size_t k = 0; k < levels_.size(); ++k) {
+        std::vector<TMinMax>& level = levels_[k];
+        for (std::size_t b = 0; b < level.size(); ++b) {
+            level[b] = k == 0 ? ScanY(b << kBlockShift, (b + 1) << kBlockShift)
+                              : Combine(levels_[k - 1][2 * b], levels_[k - 1][2 * b + 1]);
+        }
+    }
+}
+
 void TChartPoints::Clear()
 {
     // Release the memory too: a cleared chart is usually refilled with another log.

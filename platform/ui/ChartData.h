@@ -67,6 +67,9 @@ public:
     void SetXGrid(double x0, double step, std::size_t group = 1);
     // Rewrites one Y value and the pyramid blocks that hold it.
     void SetY(std::size_t i, double y);
+    // Rewrites the Y values of all points from y[0..Count()) and rebuilds the pyramid in place: a
+    // redrawn curve of the same length reuses the memory it has.
+    void ReplaceY(const double* y);
     // Drops every point; X is kept value by value again.
     void Clear();
     // Room for n points in the first chunk and in the pyramid (a series that knows its size skips the
