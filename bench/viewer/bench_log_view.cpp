@@ -352,5 +352,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The windows belong to the application object, which Qt tears down at exit.
+    std::fflush(stdout);
     std::_Exit(0);
 }

@@ -2,6 +2,8 @@
 // annotation marks, the confirmation of a large log, every stop with its message and the state it leaves.
 #include <unistd.h>
 
+#include <filesystem>
+
 #include <QTimer>
 #include <QWidget>
 
@@ -275,6 +277,29 @@ TEST_F(LogLoadingTest, LargeLogIsConfirmedFirstAndCancelLeavesTheEmptyView)
     EXPECT_EQ(G_DataNum, 100);
 }
 
+TEST_F(LogLoadingTest, LogOfTwoGibibytesOrMoreLoadsWithTheProgressBarInProportion)
+{
+    const std::string path = write("huge_1.csv", MakeLog("Time,CH1", 30000, 4, 1, Wave) + "\r\n");
+    const int64_t size = int64_t(3) << 30;   // sparse: only the rows take room
+    ASSERT_EQ(truncate(path.c_str(), size), 0);
+    create();
+    answerConfirmation(true);
+    std::vector<int> progress;
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, [&] { progress.push_back(form->ProgressBar1->position()); });
+    pump.start(0);
+    open(path);
+    pump.stop();
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(G_DataNum, 30000);
+    EXPECT_TRUE(G_FilesizeFlag);
+    // The bar counts two bytes a step, so that its maximum fits.
+    EXPECT_EQ(form->ProgressBar1->max(), size / 2);
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_GT(progress[0], 0);
+    EXPECT_LT(progress[2], form->ProgressBar1->max());
+}
+
 TEST_F(LogLoadingTest, EveryStopLeavesTheEmptyViewWithItsMessage)
 {
     const char* const kBadFormat = "ログファイルの形式が不正です";
@@ -290,6 +315,7 @@ TEST_F(LogLoadingTest, EveryStopLeavesTheEmptyViewWithItsMessage)
         {"time_only.csv", MakeLog("Time", 5, 4, 0, Wave), kBadFormat, true},
         {"bad_header.csv", MakeLog("Time,CH9", 5, 4, 1, Wave), kBadFormat, false},
         {"missing.csv", "", "ログファイルへアクセスできませんでした", false},
+        {"folder.csv", "", "ログファイルへアクセスできませんでした", false},   // a folder is no file
     };
     create();
     for (const Case& c : cases) {
@@ -298,6 +324,7 @@ TEST_F(LogLoadingTest, EveryStopLeavesTheEmptyViewWithItsMessage)
         ASSERT_EQ(G_DataNum, 20);
         recorder.messages.clear();
         const std::string path = c.content.empty() ? temp.file(c.name) : write(c.name, c.content);
+        if (std::string(c.name) == "folder.csv") std::filesystem::create_directories(path);
         open(path);
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_EQ(recorder.messages[0].text, c.message);
