@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,7 @@ std::size_t TChartPoints::Insert(double x, double y)
 {
     // A smaller X than the last one: insert after the equal ones so X stays ascending. Rare (the
     // annotation marks), so the points after it move one by one.
+    if (even_) WriteOutX();
     const std::size_t at = UpperBoundX(x);
     if (chunks_.back().size == chunks_.back().capacity) Grow();
     ++chunks_.back().size;
@@ -81,7 +83,7 @@ std::size_t TChartPoints::Insert(double x, double y)
 
 void TChartPoints::Resize(Chunk& c, std::size_t capacity)
 {
-    double* x = AllocValues(capacity);
+    double* x = even_ ? nullptr : AllocValues(capacity);
     double* y = nullptr;
     try {
         y = AllocValues(capacity);
@@ -90,7 +92,7 @@ void TChartPoints::Resize(Chunk& c, std::size_t capacity)
         throw;
     }
     if (c.size) {
-        std::memcpy(x, c.x, c.size * sizeof(double));
+        if (x) std::memcpy(x, c.x, c.size * sizeof(double));
         std::memcpy(y, c.y, c.size * sizeof(double));
     }
     std::free(c.x);
@@ -117,6 +119,47 @@ void TChartPoints::Grow()
     Resize(c, std::min(kChunk, 2 * c.capacity));
 }
 
+void TChartPoints::WriteOutX()
+{
+    if (!even_) return;
+    // All arrays first, so that a failed allocation leaves the even form intact.
+    std::vector<double*> xs;
+    try {
+        for (const Chunk& c : chunks_) xs.push_back(AllocValues(c.capacity));
+    } catch (...) {
+        for (double* x : xs) std::free(x);
+        throw;
+    }
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < chunks_.size(); ++k) {
+        Chunk& c = chunks_[k];
+        c.x = xs[k];
+        for (std::size_t i = 0; i < c.size; ++i) c.x[i] = x0_ + double(first + i) * dx_;
+        first += c.size;
+    }
+    even_ = false;
+}
+
+void TChartPoints::SetXGrid(double x0, double step, std::size_t group)
+{
+    if (group <= 1) {
+        for (Chunk& c : chunks_) {
+            std::free(c.x);
+            c.x = nullptr;
+        }
+        even_ = true;
+        x0_ = x0;
+        dx_ = step;
+        return;
+    }
+    WriteOutX();
+    std::size_t first = 0;
+    for (Chunk& c : chunks_) {
+        for (std::size_t k = 0; k < c.size; ++k) c.x[k] = x0 + double((first + k) / group) * step;
+        first += c.size;
+    }
+}
+
 void TChartPoints::SetY(std::size_t i, double y)
 {
     YRef(i) = y;
@@ -130,6 +173,22 @@ void TChartPoints::SetY(std::size_t i, double y)
     }
 }
 
+void TChartPoints::ReplaceY(const double* y)
+{
+    std::size_t first = 0;
+    for (Chunk& c : chunks_) {
+        std::memcpy(c.y, y + first, c.size * sizeof(double));
+        first += c.size;
+    }
+    for (std::size_t k = 0; k < levels_.size(); ++k) {
+        std::vector<TMinMax>& level = levels_[k];
+        for (std::size_t b = 0; b < level.size(); ++b) {
+            level[b] = k == 0 ? ScanY(b << kBlockShift, (b + 1) << kBlockShift)
+                              : Combine(levels_[k - 1][2 * b], levels_[k - 1][2 * b + 1]);
+        }
+    }
+}
+
 void TChartPoints::Clear()
 {
     // Release the memory too: a cleared chart is usually refilled with another log.
@@ -140,11 +199,14 @@ void TChartPoints::Clear()
     std::vector<Chunk>().swap(chunks_);
     std::vector<std::vector<TMinMax>>().swap(levels_);
     count_ = 0;
+    reserved_ = 0;
+    even_ = false;
 }
 
 void TChartPoints::Reserve(std::size_t n)
 {
     if (count_ == 0 && n > 0) {
+        reserved_ = n;
         if (chunks_.empty()) chunks_.push_back({nullptr, nullptr, 0, 0});
         std::size_t cap = 256;
         while (cap < n && cap < kChunk) cap *= 2;
@@ -168,19 +230,35 @@ void TChartPoints::AddBlocksUpTo(std::size_t count)
 {
     const std::size_t blocks = count >> kBlockShift;
     if (blocks == 0) return;
-    if (levels_.empty()) levels_.emplace_back();
+    if (levels_.empty()) AddLevel();
     while (levels_[0].size() < blocks) {
         const std::size_t b = levels_[0].size();
         levels_[0].push_back(ScanY(b << kBlockShift, (b + 1) << kBlockShift));
         // Carry complete pairs upwards.
         for (std::size_t k = 0; levels_[k].size() % 2 == 0; ++k) {
-            if (k + 1 == levels_.size()) levels_.emplace_back();
+            if (k + 1 == levels_.size()) AddLevel();
             std::vector<TMinMax>& up = levels_[k + 1];
             if (up.size() * 2 >= levels_[k].size()) break;
             const std::size_t j = levels_[k].size() - 2;
             up.push_back(Combine(levels_[k][j], levels_[k][j + 1]));
         }
     }
+}
+
+void TChartPoints::AddLevel()
+{
+    levels_.emplace_back();
+    const std::size_t blocks = reserved_ >> (kBlockShift + levels_.size() - 1);
+    if (blocks < 4096) return;
+    // A level grown block by block would copy itself at every doubling, each time into fresh pages.
+    std::vector<TMinMax>& level = levels_.back();
+    level.reserve(blocks + 1);
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(level.data()) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(level.data() + level.capacity()) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 void TChartPoints::TruncatePyramid(std::size_t index)
@@ -266,7 +344,7 @@ void TChartPoints::Prefetch(std::size_t i) const
 {
     if (i >= count_) return;
     const Chunk& c = chunks_[i >> kChunkShift];
-    __builtin_prefetch(c.x + (i & (kChunk - 1)));
+    if (c.x) __builtin_prefetch(c.x + (i & (kChunk - 1)));
     __builtin_prefetch(c.y + (i & (kChunk - 1)));
     // The low levels: the higher ones are few and stay in the cache.
     for (std::size_t k = 0; k < levels_.size() && k < 8; ++k) {
@@ -278,7 +356,7 @@ void TChartPoints::Prefetch(std::size_t i) const
 std::size_t TChartPoints::MemoryBytes() const
 {
     std::size_t bytes = chunks_.capacity() * sizeof(Chunk);
-    for (const Chunk& c : chunks_) bytes += 2 * c.capacity * sizeof(double);
+    for (const Chunk& c : chunks_) bytes += (c.x ? 2 : 1) * c.capacity * sizeof(double);
     for (const auto& level : levels_) bytes += level.capacity() * sizeof(TMinMax);
     return bytes + levels_.capacity() * sizeof(std::vector<TMinMax>);
 }
