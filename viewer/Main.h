@@ -126,6 +126,9 @@ public:
     void CK_IIRClick(TObject* Sender);
     void chk_RevClick(TObject* Sender);
 
+    void onCHChanged(TObject* Sender);
+    void getPageDataNum(int* pageSamples, int* unitSamples);
+
     // Spectrogram view (Spectrogram.cpp) and its drawing (ColorMap.cpp).
     void B_WaveletSettingClick(TObject* Sender);
     void RG_DispSelectClick(TObject* Sender);
@@ -143,6 +146,31 @@ public:
 private:
     void createControls();
     void prepareChart(TChart* chart, bool setTitleVisible);
+
+    // Spectrogram helpers (Spectrogram.cpp, ColorMap.cpp).
+    // The band settings for a computation or a drawing; a window not longer than its overlap (only an
+    // edited settings file brings one) gives the dialog's defaults, and the user is told once.
+    void spectrogramSettings(fft_info* info);
+    // The shown frequency range and the colour range as the fields give them when they pass the update
+    // button's checks, else the last pair that passed (a drawing started by paging reports nothing).
+    void shownFrequencyRange(double* low, double* high);
+    void shownPowerRange(double* start, double* end);
+    // Every column of a page, each pixel column painted once from the frame that stays visible there:
+    // the same pixels as CalcWaveletColor for columns 0 to columns - 1 in turn.
+    void paintColumns(int first, int columns, const std::vector<double>& zeroFrame);
+    // Frames needed to cover a page of P samples with window W and overlap O (W > O): 1 when W >= P,
+    // else 1 + ceil((P - W) / (W - O)).
+    static int columnCount(int W, int O, int64_t P);
+    double validHzStart_ = 0;
+    double validHzEnd_ = -1;       // negative: nothing passed yet, the whole range 0 to fs/2 stands
+    double validPowerStart_ = 0;
+    double validPowerEnd_ = 1000;
+    bool settingsWarned_ = false;  // the window/overlap message was shown for the present settings
+    int framesWindow_ = 0;         // window length of the frames in G_WavletResult
+    bool computing_ = false;       // execFFT runs (it lets the message loop run)
+    bool computeAgain_ = false;    // asked for again meanwhile
+    bool drawing_ = false;         // chgFftDisp runs
+    bool drawAgain_ = false;
 };
 
 // Full path of the settings file: "setting_bv.ini" in the program's folder, unless tests moved it.
