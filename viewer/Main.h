@@ -142,6 +142,11 @@ public:
     void CalcWaveletColor(int column, std::vector<double>& power);
     void setColorBar();
     TColor ConvDoubletoColor(double value);
+    // Columns 0 to columns - 1 of a page, column j from frame first + j of G_WavletResult, or from
+    // zeroFrame past the last frame; the same pixels as CalcWaveletColor for each column in turn, but
+    // each pixel column painted once, from the column that stays visible there. Lets the message loop
+    // run every 1,000 columns.
+    void paintColumns(int first, int columns, const std::vector<double>& zeroFrame);
 
 private:
     void createControls();
@@ -155,9 +160,6 @@ private:
     // button's checks, else the last pair that passed (a drawing started by paging reports nothing).
     void shownFrequencyRange(double* low, double* high);
     void shownPowerRange(double* start, double* end);
-    // Every column of a page, each pixel column painted once from the frame that stays visible there:
-    // the same pixels as CalcWaveletColor for columns 0 to columns - 1 in turn.
-    void paintColumns(int first, int columns, const std::vector<double>& zeroFrame);
     // Frames needed to cover a page of P samples with window W and overlap O (W > O): 1 when W >= P,
     // else 1 + ceil((P - W) / (W - O)).
     static int columnCount(int W, int O, int64_t P);
