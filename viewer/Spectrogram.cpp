@@ -286,6 +286,9 @@ void TMainForm::chgFftDisp()
 void TMainForm::btn_FftUpdateClick(TObject*)
 {
     if (G_McpCnt == 0) return;
+    // A load or filter pass running underneath computes and draws the map itself when it ends, with
+    // the fields as they are then.
+    if (longWorkRunning()) return;
     const double fs = G_Sample;
     double hs = 0;
     double he = 0;
