@@ -242,7 +242,11 @@ void TMainForm::loadLog()
     } catch (...) {
         // Whatever stopped the load (memory, a platform error) leaves the empty view and no partial log.
         csvClose();
-        clearLogData();
+        try {
+            clearLogData();
+        } catch (...) {
+            // The error to report is the first one.
+        }
         ProgressBar1->setPosition(0);
         resetDisp();
         throw;

@@ -327,7 +327,11 @@ TChartAxis::Ticks TChartAxis::ComputeTicks(int lengthPx, const QPainter* painter
     } else {
         extent = fm.height() + 4;
     }
-    const double step = ChooseLabelStep(lo, hi, lengthPx, extent, increment_, isDateTime());
+    // Date-time labels without milliseconds in their format would repeat under a step below a second.
+    double increment = increment_;
+    if (isDateTime() && dateTimeFormat_.find_first_of("zZ") == std::string::npos)
+        increment = std::max(increment, 1.0 / 86400.0);
+    const double step = ChooseLabelStep(lo, hi, lengthPx, extent, increment, isDateTime());
     if (step > 0) {
         for (double v : TickValues(lo, hi, step)) t.labels.push_back({v, FormatValue(v)});
         t.minor = MinorTickValues(lo, hi, step, minorTickCount_);

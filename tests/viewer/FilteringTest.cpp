@@ -1,0 +1,236 @@
+// Filtering and inversion of a loaded log: the two filter-choice checks, the IIR cascade per channel from
+// rest, the moving average at the channel's ends, the sign carried once, and work started during a pass.
+#include <QTimer>
+
+#include "dsp/FiltFunc.h"
+#include "dsp/FilterValue.h"
+#include "tests/viewer/LogViewTestSupport.h"
+
+namespace {
+
+using namespace viewer_test;
+
+// Channel 1 a ramp, channel 2 far from where channel 1 ends.
+double RampAndOffset(int row, int column)
+{
+    return column == 0 ? row * 0.5 : 5000.0 - row;
+}
+
+class FilteringTest : public LogViewTest {
+protected:
+    void load(int rows, int intervalMs)
+    {
+        open(write("filt_1.csv", MakeLog("Time,CH1,CH2", rows, intervalMs, 2, RampAndOffset)));
+        ASSERT_EQ(G_DataNum, rows);
+    }
+    void setFilters(int lpf, int hpf, int bsf, int bsfWidth, int movAve)
+    {
+        form->C_LPF->setItemIndex(lpf);
+        form->C_HPF->setItemIndex(hpf);
+        form->C_BSF->setItemIndex(bsf);
+        form->C_BSF_W->setItemIndex(bsfWidth);
+        form->C_MovAve->setItemIndex(movAve);
+    }
+    // What the charts must show: the cascade from rest, then the signed moving average.
+    static std::vector<double> expected(const std::vector<double>& raw, double lpf, double hpf, double bsf,
+                                        double bsfWidth, int movAve, double sign)
+    {
+        FiltFunc filter;
+        filter.IIRInit(lpf, hpf, bsf, bsfWidth, G_Sample);
+        std::vector<double> y(raw.size());
+        for (std::size_t j = 0; j < raw.size(); ++j) {
+            double in = raw[j];
+            filter.IIRFilt(&in, &y[j], 1);
+            y[j] *= sign;
+        }
+        if (movAve == 0) return y;
+        std::vector<double> m;
+        MovingAverage(y, movAve, m);
+        return m;
+    }
+};
+
+TEST_F(FilteringTest, FilterChoicesAreCheckedAgainstEachOtherAndHalfTheRate)
+{
+    const char* const kCombination = "フィルター設定の組み合わせが不正です";
+    const char* const kHalfRate = "LPFにサンプリング周波数の1/2以上の値を設定できません";
+    struct Case {
+        int intervalMs;
+        int lpf, hpf;
+        const char* message;   // none: accepted
+        int lpfAfter, hpfAfter;
+    };
+    const Case cases[] = {
+        {4, 1, 0, nullptr, 1, 0},        // 100 Hz at 250 Hz
+        {5, 1, 0, kHalfRate, 0, 0},      // 100 Hz at 200 Hz: exactly half
+        {10, 1, 5, kHalfRate, 0, 5},     // 100 Hz at 100 Hz
+        {4, 8, 5, nullptr, 8, 5},        // 0.5 Hz and 0.5 Hz
+        {4, 8, 4, kCombination, 0, 0},   // a 1.5 Hz high-pass above a 0.5 Hz low-pass
+        {4, 0, 1, nullptr, 0, 1},        // a high-pass alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.intervalMs) + " ms, " + std::to_string(c.lpf) + "/" + std::to_string(c.hpf));
+        create();
+        load(300, c.intervalMs);
+        const std::vector<double> before = ys(1);
+        setFilters(0, 0, 0, 0, 0);
+        form->CK_IIR->setChecked(true);   // runs the pass with every stage off
+        recorder.messages.clear();
+        form->C_HPF->setItemIndex(c.hpf);
+        form->C_LPF->SelectItem(c.lpf);
+        if (c.message) {
+            ASSERT_EQ(recorder.messages.size(), 1u);
+            EXPECT_EQ(recorder.messages[0].text, c.message);
+            EXPECT_EQ(recorder.messages[0].caption, "information");
+            EXPECT_EQ(recorder.messages[0].flags, MB_ICONINFORMATION);
+            EXPECT_EQ(ys(1), before) << "the curves stay";
+        } else {
+            EXPECT_TRUE(recorder.messages.empty());
+            EXPECT_EQ(ys(1), expected(G_RawData_CH1, get_LPF_Value(c.lpf), get_HPF_Value(c.hpf), 0, 2, 0, 1));
+        }
+        EXPECT_EQ(form->C_LPF->itemIndex(), c.lpfAfter);
+        EXPECT_EQ(form->C_HPF->itemIndex(), c.hpfAfter);
+        EXPECT_TRUE(form->C_LPF->enabled());
+        form.reset();
+    }
+}
+
+TEST_F(FilteringTest, ShownCurvesCarryTheFilterTheMovingAverageAndTheSignOnce)
+{
+    struct Case {
+        const char* what;
+        bool filterOn;
+        int lpf, hpf, bsf, bsfWidth, movAve;   // list positions
+    };
+    const Case cases[] = {
+        {"switch off", false, 4, 5, 1, 1, 5},
+        {"switch on, every stage off", true, 0, 0, 0, 0, 0},
+        {"every stage", true, 4, 5, 1, 2, 0},
+        {"every stage and a moving average of 10", true, 4, 5, 1, 2, 5},
+        {"a moving average of 2 alone", true, 0, 0, 0, 0, 1},
+    };
+    create();
+    load(3000, 4);
+    for (const Case& c : cases) {
+        for (bool inverted : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (inverted ? ", inverted" : ""));
+            setFilters(c.lpf, c.hpf, c.bsf, c.bsfWidth, c.movAve);
+            if (form->chk_Rev->checked() != inverted) form->chk_Rev->setChecked(inverted);
+            form->CK_IIR->setChecked(c.filterOn);
+            form->execIIR();
+            const double sign = inverted ? -1.0 : 1.0;
+            for (int ch = 1; ch <= 2; ++ch) {
+                const std::vector<double>& raw = *G_RawData_CH[ch - 1];
+                if (!c.filterOn) {
+                    std::vector<double> signedRaw;
+                    for (double v : raw) signedRaw.push_back(sign * v);
+                    EXPECT_EQ(ys(ch), signedRaw);
+                    continue;
+                }
+                // Every channel from rest: channel 2 shows no trace of where channel 1 ended.
+                EXPECT_EQ(ys(ch), expected(raw, get_LPF_Value(c.lpf), get_HPF_Value(c.hpf), get_BSF_Value(c.bsf),
+                                           get_BSFWidth_Value(c.bsfWidth), get_MoveAve_Value(c.movAve), sign));
+                EXPECT_NEAR(series(ch)->XValue(2999) * kMsPerDay, 2999 * 4.0, 1e-3);
+            }
+            EXPECT_EQ(G_RawData_CH1[10], 5.0) << "the raw samples never change";
+        }
+    }
+}
+
+TEST_F(FilteringTest, MovingAverageCountsOnlyTheSamplesInsideTheChannel)
+{
+    std::vector<double> ramp;
+    for (int j = 0; j < 20; ++j) ramp.push_back(j * j);
+    std::vector<double> m;
+    MovingAverage(ramp, 2, m);
+    EXPECT_EQ(m[0], 0);                        // sample 0 alone
+    EXPECT_EQ(m[5], (16.0 + 25.0) / 2);        // samples 4 and 5
+    MovingAverage(ramp, 10, m);
+    EXPECT_EQ(m[0], (0 + 1 + 4 + 9 + 16) / 5.0);                      // samples 0 to 4
+    EXPECT_EQ(m[19], (196 + 225 + 256 + 289 + 324 + 361) / 6.0);       // samples 14 to 19
+    EXPECT_EQ(m[10], (25 + 36 + 49 + 64 + 81 + 100 + 121 + 144 + 169 + 196) / 10.0);
+
+    // Inverted with no frequency chosen: the negated mean of the raw neighbours.
+    create();
+    load(50, 4);
+    setFilters(0, 0, 0, 0, 1);
+    form->chk_Rev->setChecked(true);
+    form->CK_IIR->setChecked(true);
+    EXPECT_EQ(series(1)->YValue(0), -G_RawData_CH1[0]);
+    EXPECT_EQ(series(1)->YValue(7), -(G_RawData_CH1[6] + G_RawData_CH1[7]) / 2);
+}
+
+TEST_F(FilteringTest, FilterSwitchDisablesTheMenuDuringThePassAndEnablesItAfterwards)
+{
+    create();
+    load(30000, 4);
+    bool disabledDuringPass = false;
+    QTimer::singleShot(0, [&] { disabledDuringPass = !form->C_LPF->enabled() && !form->CK_IIR->enabled(); });
+    setFilters(0, 0, 0, 0, 0);
+    form->CK_IIR->Click();
+    EXPECT_TRUE(disabledDuringPass);
+    EXPECT_TRUE(form->C_LPF->enabled());
+    EXPECT_TRUE(form->CK_IIR->enabled());
+    EXPECT_EQ(ys(1), G_RawData_CH1);
+
+    // A list change with the switch off redraws nothing.
+    form->CK_IIR->Click();
+    const std::vector<double> before = ys(2);
+    form->C_LPF->SelectItem(8);
+    EXPECT_EQ(ys(2), before);
+}
+
+TEST_F(FilteringTest, InversionClickedDuringAPassEndsWhollyInverted)
+{
+    create();
+    load(30000, 4);
+    setFilters(4, 5, 0, 0, 2);
+    QTimer::singleShot(0, [this] { form->chk_Rev->Click(); });
+    form->CK_IIR->Click();
+    EXPECT_TRUE(form->chk_Rev->checked());
+    EXPECT_EQ(ys(1), expected(G_RawData_CH1, 30, 0.5, 0, 2, 4, -1.0));
+    EXPECT_EQ(ys(2), expected(G_RawData_CH2, 30, 0.5, 0, 2, 4, -1.0));
+    EXPECT_EQ(G_TChart[0]->LeftAxis().Items().Item(0).text, "-10");
+    EXPECT_TRUE(form->CK_IIR->enabled());
+}
+
+TEST_F(FilteringTest, LargeLogAsksBeforeTheFilterSwitchRedraws)
+{
+    create();
+    load(300, 4);
+    G_FilesizeFlag = true;
+    const std::vector<double> before = ys(1);
+    setFilters(4, 0, 0, 0, 0);
+    answerConfirmation(false);
+    form->CK_IIR->Click();
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_TRUE(form->CK_IIR->checked());
+    EXPECT_EQ(ys(1), before);
+
+    answerConfirmation(true);
+    form->CK_IIR->Click();
+    form->CK_IIR->Click();
+    EXPECT_EQ(confirmations, 3);
+    EXPECT_EQ(ys(1), expected(G_RawData_CH1, 30, 0, 0, 2, 0, 1));
+    G_FilesizeFlag = false;
+}
+
+TEST_F(FilteringTest, PlatformErrorDuringAPassEnablesTheControlsAgain)
+{
+    create();
+    load(300, 4);
+    form->CK_IIR->setChecked(true);
+    G_TChart[6]->RemoveAllSeries();   // the pass meets a chart without its series
+    recorder.messages.clear();
+    form->C_LPF->SelectItem(5);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].flags & 0xF0, MB_ICONERROR);
+    for (TControl* c : std::initializer_list<TControl*>{form->CK_IIR, form->C_LPF, form->C_TimeRange,
+                                                        form->L_Present, form->C_CH1, form->B_DataConvert})
+        EXPECT_TRUE(c->enabled());
+    // Nothing is left running: the next click works.
+    form->chk_Rev->Click();
+    EXPECT_EQ(G_TChart[0]->LeftAxis().Items().Item(0).text, "-10");
+}
+
+}  // namespace

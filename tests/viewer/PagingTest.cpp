@@ -1,0 +1,284 @@
+// Paging, axes and layout of a loaded log: samples per page, the page count, the page field's clamping,
+// the shown start kept across durations, the time display switch, the voltage labels and the stacking.
+#include "tests/viewer/LogViewTestSupport.h"
+
+namespace {
+
+using namespace viewer_test;
+
+double Ramp(int row, int)
+{
+    return row % 100;
+}
+
+class PagingTest : public LogViewTest {
+protected:
+    void load(int rows, int intervalMs, const std::string& header = "Time,CH1", int columns = 1)
+    {
+        open(write("page_1.csv", MakeLog(header, rows, intervalMs, columns, Ramp)));
+        ASSERT_TRUE(recorder.messages.empty());
+        ASSERT_EQ(G_DataNum, rows);
+    }
+    double shownSeconds() const { return shownStart() * 86400.0; }
+    double shownLengthSeconds() const
+    {
+        return (G_TChart[0]->BottomAxis().maximum() - G_TChart[0]->BottomAxis().minimum()) * 86400.0;
+    }
+};
+
+TEST_F(PagingTest, SamplesPerPageAndPageCountFollowTheRateAndTheDuration)
+{
+    struct Case {
+        int intervalMs;
+        int rows;
+        int position;
+        int pageSamples;
+        int unitSamples;
+        const char* pages;
+    };
+    const Case cases[] = {
+        {4, 100000, 3, 7500, 250, "14"},      // 13 full pages and a part
+        {4, 97500, 3, 7500, 250, "14"},       // 13 full pages and an empty fourteenth
+        {3, 2000, 0, 1665, 333, "2"},         // 5 x 333
+        {3, 2000, 4, 19980, 333, "1"},        // 60 x 333
+        {3, 2000, 5, 100000, 20000, "1"},     // 5 x 20000
+        {4, 2000, 13, 7200000, 900000, "1"},  // 8 x 900000
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        create("[VIEW]\r\nTimeRange=" + std::to_string(c.position) + "\r\n[FILTER]\r\nENABLE=0\r\n");
+        load(c.rows, c.intervalMs);
+        int page = -1;
+        int unit = -1;
+        form->getPageDataNum(&page, &unit);
+        EXPECT_EQ(page, c.pageSamples);
+        EXPECT_EQ(unit, c.unitSamples);
+        form->getPageDataNum(nullptr, nullptr);
+        EXPECT_EQ(form->L_All->caption(), c.pages);
+        // Each window spans exactly its duration.
+        const double seconds[] = {5, 10, 15, 30, 60, 300, 600, 900, 1800, 3600, 7200, 10800, 14400, 28800};
+        EXPECT_NEAR(shownLengthSeconds(), seconds[c.position], 1e-6);
+        EXPECT_NEAR(form->getTimeDuration() * 86400.0, seconds[c.position], 1e-9);
+        form.reset();
+    }
+}
+
+TEST_F(PagingTest, BackAndNextStopAtBothEnds)
+{
+    create();
+    load(100000, 4);   // 14 pages of 30 s
+    form->btn_Back->Click();
+    EXPECT_EQ(form->L_Present->text(), "1");
+    EXPECT_NEAR(shownSeconds(), 0, 1e-6);
+    for (int i = 0; i < 20; ++i) form->btn_Next->Click();
+    EXPECT_EQ(form->L_Present->text(), "14");
+    EXPECT_NEAR(shownSeconds(), 13 * 30.0, 1e-6);
+    form->btn_Back->Click();
+    EXPECT_EQ(form->L_Present->text(), "13");
+    EXPECT_NEAR(shownSeconds(), 12 * 30.0, 1e-6);
+    EXPECT_NEAR(form->ChartAnno->BottomAxis().minimum() * 86400.0, 12 * 30.0, 1e-6);
+
+    // A page field that is no number goes back to 1 first.
+    form->L_Present->TypeText("x");
+    EXPECT_EQ(form->L_Present->text(), "1");
+}
+
+TEST_F(PagingTest, PageFieldIsClampedToTheExistingPages)
+{
+    struct Case {
+        const char* typed;
+        const char* page;
+    };
+    const Case cases[] = {{"", "1"}, {"0", "1"}, {"-3", "1"}, {"abc", "1"}, {"99", "4"}, {"3", "3"},
+                          {"2147483647", "4"}};
+    create();
+    load(25000, 4);   // 4 pages of 30 s
+    ASSERT_EQ(form->L_All->caption(), "4");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form->L_Present->TypeText("2");
+        form->L_Present->TypeText(c.typed);
+        EXPECT_EQ(form->L_Present->text(), c.page);
+        EXPECT_NEAR(shownSeconds(), (std::stoi(c.page) - 1) * 30.0, 1e-6);
+    }
+}
+
+TEST_F(PagingTest, ChangingTheDurationKeepsTheShownStart)
+{
+    struct Case {
+        const char* page;     // at 30 s per page
+        int newPosition;
+        const char* newPage;
+        double start;         // seconds
+    };
+    const Case cases[] = {
+        {"4", 4, "2", 60},   // 1:30 to 2:00 lies in the second minute
+        {"3", 4, "2", 60},   // a start of exactly 1:00
+        {"4", 0, "19", 90},  // 1:30 in 5-second pages
+        {"14", 9, "1", 0},
+    };
+    create();
+    load(100000, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        form->C_TimeRange->SelectItem(3);
+        form->L_Present->TypeText(c.page);
+        form->C_TimeRange->SelectItem(c.newPosition);
+        EXPECT_EQ(form->L_Present->text(), c.newPage);
+        EXPECT_NEAR(shownSeconds(), c.start, 1e-6);
+    }
+
+    // A typed text that names no duration: the item and the page stay.
+    form->C_TimeRange->SelectItem(3);
+    form->L_Present->TypeText("5");
+    form->C_TimeRange->TypeText("7秒");
+    EXPECT_EQ(form->C_TimeRange->itemIndex(), 3);
+    EXPECT_EQ(form->L_Present->text(), "5");
+    EXPECT_NEAR(shownSeconds(), 120, 1e-6);
+    form->btn_Next->Click();
+    EXPECT_NEAR(shownSeconds(), 150, 1e-6);
+}
+
+TEST_F(PagingTest, LargeLogAsksBeforePagesOfAnHourAndCancelKeepsThePage)
+{
+    create();
+    load(100000, 4);
+    form->L_Present->TypeText("3");
+    G_FilesizeFlag = true;
+    answerConfirmation(false);
+    form->C_TimeRange->SelectItem(8);   // 30 minutes: no question
+    EXPECT_EQ(confirmations, 0);
+    form->C_TimeRange->SelectItem(3);
+    form->L_Present->TypeText("3");
+    form->C_TimeRange->SelectItem(9);
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_EQ(form->C_TimeRange->itemIndex(), 9);
+    EXPECT_EQ(form->L_Present->text(), "3");
+    EXPECT_NEAR(shownLengthSeconds(), 30, 1e-6);
+
+    answerConfirmation(true);
+    form->C_TimeRange->SelectItem(13);
+    EXPECT_EQ(confirmations, 2);
+    EXPECT_EQ(form->L_Present->text(), "1");
+    EXPECT_NEAR(shownLengthSeconds(), 8 * 3600, 1e-6);
+    G_FilesizeFlag = false;
+}
+
+TEST_F(PagingTest, TimeDisplaySwitchMovesEveryPointAndMarkAndKeepsThePage)
+{
+    create();
+    write("annotation_1.xml", "<?xml version=\"1.0\"?><data><annotation_labels><annotation_label><id>1</id>"
+                              "<label>a</label></annotation_label></annotation_labels><annotations>"
+                              "<annotation><id>1</id><position>99999</position></annotation>"
+                              "<annotation><id>1</id><position>7</position></annotation>"
+                              "</annotations></data>");
+    load(100000, 4, "Time,CH1,CH2", 2);
+    form->L_Present->TypeText("3");
+    const TDateTime first = G_datetime;
+
+    form->RG_TimeDispSelect->ClickItem(1);
+    EXPECT_EQ(form->L_Present->text(), "3");
+    EXPECT_NEAR((shownStart() - first) * 86400.0, 60, 1e-6);
+    EXPECT_NEAR((form->ChartAnno->BottomAxis().minimum() - first) * 86400.0, 60, 1e-6);
+    for (int ch = 1; ch <= 2; ++ch) {
+        for (int n : {0, 1, 54321, 99999}) EXPECT_NEAR((series(ch)->XValue(n) - first) * kMsPerDay, n * 4.0, 1e-3);
+        EXPECT_EQ(series(ch)->XValue(0), first);
+    }
+    TChartSeries* marks = form->ChartAnno->Series(0);
+    ASSERT_EQ(marks->Count(), 2);
+    EXPECT_EQ(marks->XValue(0), series(1)->XValue(7));
+    EXPECT_EQ(marks->XValue(1), series(1)->XValue(99999));
+    EXPECT_EQ(marks->Label(1), "a");
+
+    // Back to elapsed time: the same values as the load gave, whatever the route.
+    form->RG_TimeDispSelect->ClickItem(0);
+    EXPECT_EQ(series(2)->XValue(99999), RowX(0, 99999, 4));
+    EXPECT_EQ(marks->XValue(1), series(1)->XValue(99999));
+    EXPECT_NEAR(shownSeconds(), 60, 1e-6);
+}
+
+TEST_F(PagingTest, VoltageLabelsNameTheRecordedValues)
+{
+    struct Case {
+        const char* item;   // typed when it is no item
+        bool inverted;
+        double r;
+        const char* top;
+        const char* middle;
+        const char* bottom;
+    };
+    const Case cases[] = {
+        {"±1mV", false, 1000, "1", " 0[mV]", "-1"},
+        {"±100mV", true, 100000, "-100", " 0[mV]", "100"},
+        {"±500uV", true, 500, "-500", " 0[uV] ", "500"},
+        {"±50uV", false, 50, "50", " 0[uV] ", "-50"},
+        {"±3uV", false, 200, "200", " 0[uV] ", "-200"},
+    };
+    create();
+    load(100, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        if (form->chk_Rev->checked() != c.inverted) form->chk_Rev->Click();
+        if (form->C_VolValue->Items()->IndexOf(c.item) >= 0)
+            form->C_VolValue->SelectItem(form->C_VolValue->Items()->IndexOf(c.item));
+        else
+            form->C_VolValue->TypeText(c.item);
+        for (TChart* chart : G_TChart) {
+            const TChartAxis& axis = chart->LeftAxis();
+            EXPECT_EQ(axis.minimum(), -c.r);
+            EXPECT_EQ(axis.maximum(), c.r);
+            ASSERT_EQ(axis.Items().Count(), 3);
+            EXPECT_EQ(axis.Items().Item(0).value, c.r);
+            EXPECT_EQ(axis.Items().Item(0).text, c.top);
+            EXPECT_EQ(axis.Items().Item(1).text, c.middle);
+            EXPECT_EQ(axis.Items().Item(2).value, -c.r);
+            EXPECT_EQ(axis.Items().Item(2).text, c.bottom);
+        }
+        EXPECT_TRUE(form->C_VolValue->enabled());
+    }
+    ASSERT_EQ(form->ChartAnno->LeftAxis().Items().Count(), 1);
+    EXPECT_EQ(form->ChartAnno->LeftAxis().Items().Item(0).text, "buttons");
+}
+
+TEST_F(PagingTest, CheckedChannelsStackBelowTheControlsWithTheAnnotationChartUnderThem)
+{
+    create();
+    write("annotation_1.xml", "<?xml version=\"1.0\"?><data><annotations><annotation><id>1</id>"
+                              "<position>7</position></annotation></annotations></data>");
+    load(100, 4, "Time,CH1,CH3,CH6", 3);
+    ASSERT_EQ(form->height(), 845);
+    const int tops[] = {121, 302, 483};
+    const int charts[] = {0, 2, 5};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(G_TChart[charts[i]]->top(), tops[i]);
+        EXPECT_EQ(G_TChart[charts[i]]->height(), 181);
+        EXPECT_EQ(G_TChart[charts[i]]->width(), 1170);
+        EXPECT_EQ(G_L_CH[charts[i]]->top(), tops[i]);
+        EXPECT_TRUE(G_L_CH[charts[i]]->visible());
+    }
+    EXPECT_FALSE(G_TChart[1]->visible());
+    EXPECT_EQ(form->ChartAnno->top(), 664);
+    EXPECT_EQ(form->ChartAnno->height(), 90);
+    EXPECT_EQ(form->L_Anno->top(), 664);
+    EXPECT_TRUE(form->L_Anno->visible());
+
+    // The spectrogram's channel moves to the first shown one when its chart goes.
+    form->R_CH3->Click();
+    form->C_CH3->Click();
+    EXPECT_FALSE(G_TChart[2]->visible());
+    EXPECT_TRUE(form->R_CH1->checked());
+    EXPECT_EQ(G_TChart[5]->top(), 121 + (845 - 121) / 3);
+
+    // A resize lays the charts out again.
+    form->Show();
+    form->setClientSize(1000, 600);
+    Application->ProcessMessages();
+    EXPECT_EQ(G_TChart[0]->width(), 900);
+    EXPECT_EQ(G_TChart[0]->height(), (600 - 121) / 3);
+    EXPECT_EQ(form->ChartAnno->width(), 900);
+    EXPECT_EQ(form->WaveletCanvas->top(), 231);
+    EXPECT_EQ(form->WaveletCanvas->height(), 600 - 50 - 231);
+    EXPECT_EQ(form->ColorBar->height(), (600 - 50 - 231) / 2);
+}
+
+}  // namespace
