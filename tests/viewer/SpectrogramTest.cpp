@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTimer>
 
 #include "platform/core/files.h"
 #include "tests/viewer/LogViewTestSupport.h"
@@ -366,6 +367,54 @@ TEST_F(SpectrogramTest, BandSettingsButtonShowsTheDialogModallyAndRecomputesNoth
     EXPECT_EQ(shown, FFTSetting_Form);
     EXPECT_EQ(G_WavletResult.size(), frames);
     EXPECT_TRUE(recorder.messages.empty());
+}
+
+// The message loop runs inside the computation: what the user does meanwhile ends in the view of the
+// final state, computed once more and drawn once at the end.
+TEST_F(SpectrogramTest, WorkStartedDuringAComputationEndsInTheFinalState)
+{
+    start();
+    load(60000);
+    showMap();
+    const std::vector<fft_result> plain = G_WavletResult;
+
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::string page;
+        double sign;
+    };
+    const Case cases[] = {
+        {"next page", [&] { form->btn_Next->Click(); }, "2", 1},
+        {"update with a new range", [&] {
+             form->E_Hz_End->setText("40");
+             form->btn_FftUpdate->Click();
+         }, "2", 1},
+        {"inversion", [&] { form->chk_Rev->Click(); }, "2", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ran = 0;
+        QTimer::singleShot(0, [&] {
+            ++ran;
+            c.meanwhile();
+        });
+        form->btn_FftUpdate->Click();
+        EXPECT_EQ(ran, 1);
+        EXPECT_TRUE(recorder.messages.empty());
+        EXPECT_EQ(form->L_Present->text(), c.page);
+        EXPECT_TRUE(G_is_FFT_Initialized);
+        EXPECT_TRUE(form->WaveletCanvas->visible());
+        ASSERT_EQ(G_WavletResult.size(), plain.size());
+        for (size_t f = 0; f < plain.size(); f += 50) ASSERT_EQ(G_WavletResult[f].power, plain[f].power) << f;
+        EXPECT_EQ(G_TChart[0]->Series(0)->YValue(10) * c.sign > 0, G_RawData_CH1[10] > 0);
+
+        // What is shown is the drawing of the final state.
+        const QImage shown = form->WaveletCanvas->Picture()->Bitmap()->image().copy();
+        form->chgFftDisp();
+        EXPECT_TRUE(shown == form->WaveletCanvas->Picture()->Bitmap()->image());
+    }
+    EXPECT_EQ(G_YlimIndex_end, static_cast<int>(40 * 256 / 250.0 + 0.5) - 1);
 }
 
 // Pictures of the colour map of the demo log, beside the test program, to look at.
