@@ -24,6 +24,12 @@ bool PowerRangeValid(double ps, double pe)
     return ps >= 0 && pe > 0 && ps < pe;
 }
 
+// The lengths the transform takes; another typed length is refused by it when the frames are computed.
+bool TransformLength(int n)
+{
+    return n >= 8 && n <= (1 << 20) && (n & (n - 1)) == 0;
+}
+
 std::string IntText(int v)
 {
     return std::to_string(v);
@@ -243,8 +249,9 @@ void TMainForm::chgFftDisp()
         spectrogramSettings(&info);
         const int W = info.windowCycle;
         const int O = info.overlap;
-        // Frames of another window length hold other bins: compute them again first.
-        if (G_is_FFT_Initialized && framesWindow_ != W) {
+        // Frames of another window length hold other bins: compute them again first. A length the
+        // transform refuses is left to the update button; paging draws the kept frames.
+        if (G_is_FFT_Initialized && framesWindow_ != W && TransformLength(W)) {
             drawing_ = false;
             execFFT();
             drawing_ = true;

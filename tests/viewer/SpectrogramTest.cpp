@@ -322,6 +322,26 @@ TEST_F(SpectrogramTest, AWindowLengthChangedAfterTheFramesComputesThemAgainBefor
     EXPECT_EQ(G_WavletResult[0].power.size(), 512u);
     EXPECT_EQ(G_WavletResult.size(), static_cast<size_t>((20000 - 1024) / 768 + 2));
     EXPECT_EQ(m_WindowCycle, 1024);
+
+    // A typed length the transform refuses: paging draws the kept frames quietly, the update button
+    // ends in the transform's error, which the application shows (a standard exception: no text).
+    Application->SetModalResponder([&](TForm&) {
+        dialog->cmb_WindowCycle->setText("300");
+        dialog->btn_Set->Click();
+        return mrCancel;
+    });
+    form->B_WaveletSetting->Click();
+    ASSERT_EQ(G_FFTInfo.windowCycle, 300);
+    recorder.messages.clear();
+    form->btn_Next->Click();
+    form->btn_Back->Click();
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_TRUE(form->WaveletCanvas->visible());
+    EXPECT_EQ(G_WavletResult[0].power.size(), 512u);
+    form->btn_FftUpdate->Click();
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text, "");
+    EXPECT_FALSE(form->WaveletCanvas->visible());
 }
 
 TEST_F(SpectrogramTest, AMapWithNoChannelTellsSoAndAnEmptyChannelStartsAtItsFirstFrame)
