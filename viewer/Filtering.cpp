@@ -71,6 +71,7 @@ void TMainForm::redrawRaw(TDateTime base, double sign)
         const std::size_t n = raw.size();
         const int columns = LogColumnsOf(i);
         resetProgressBar(static_cast<int>(n));
+        series->SetXGrid(base, RowStep(G_McpCnt), columns);
         series->Reserve(static_cast<int>(n));
         for (std::size_t j = 0; j < n; ++j) {
             series->AddXY(RowX(base, RowOf(j, columns), G_McpCnt), sign * raw[j]);
@@ -119,6 +120,7 @@ void TMainForm::filterPass(TDateTime base, double sign, double lpf, double hpf, 
         }
         const std::vector<double>& shown = movAve > 0 ? smoothed : filtered;
         const int columns = LogColumnsOf(i);
+        series->SetXGrid(base, RowStep(G_McpCnt), columns);
         series->Reserve(static_cast<int>(n));
         for (std::size_t j = 0; j < n; ++j) series->AddXY(RowX(base, RowOf(j, columns), G_McpCnt), shown[j]);
     }

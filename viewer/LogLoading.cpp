@@ -185,6 +185,8 @@ void TMainForm::loadLog()
                 const std::size_t rows = static_cast<std::size_t>(estimate);
                 for (int i = 0; i < 8; ++i) {
                     if (columnsOf[i] == 0) continue;
+                    // The rows' X values lie on this grid: the series keeps the start and the step.
+                    series[i]->SetXGrid(base, RowStep(interval), columnsOf[i]);
                     ReserveSamples(*G_RawData_CH[i], rows * columnsOf[i]);
                     series[i]->Reserve(static_cast<int>(std::min<std::size_t>(rows * columnsOf[i], INT_MAX)));
                 }

@@ -114,6 +114,19 @@ double PeakRssBytes()
     return double(u.ru_maxrss) * 1024.0;
 }
 
+// Resident memory on huge pages now (first touch of fresh memory costs far less on them).
+double AnonHugeBytes()
+{
+    FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
+    if (!f) return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "AnonHugePages: %lf kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb * 1024.0;
+}
+
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
@@ -271,6 +284,7 @@ void BM_LoadEightHours(benchmark::State& state)
     state.counters["file_MB"] = fileBytes / 1e6;
     state.counters["peak_rss_MB"] = PeakRssBytes() / 1e6;
     state.counters["peak_rss_per_file_size"] = PeakRssBytes() / fileBytes;
+    state.counters["huge_page_MB"] = AnonHugeBytes() / 1e6;
 }
 
 void BM_FilterPassEightHours(benchmark::State& state)

@@ -64,6 +64,7 @@ std::size_t TChartPoints::Insert(double x, double y)
 {
     // A smaller X than the last one: insert after the equal ones so X stays ascending. Rare (the
     // annotation marks), so the points after it move one by one.
+    if (even_) WriteOutX();
     const std::size_t at = UpperBoundX(x);
     if (chunks_.back().size == chunks_.back().capacity) Grow();
     ++chunks_.back().size;
@@ -81,7 +82,7 @@ std::size_t TChartPoints::Insert(double x, double y)
 
 void TChartPoints::Resize(Chunk& c, std::size_t capacity)
 {
-    double* x = AllocValues(capacity);
+    double* x = even_ ? nullptr : AllocValues(capacity);
     double* y = nullptr;
     try {
         y = AllocValues(capacity);
@@ -90,7 +91,7 @@ void TChartPoints::Resize(Chunk& c, std::size_t capacity)
         throw;
     }
     if (c.size) {
-        std::memcpy(x, c.x, c.size * sizeof(double));
+        if (x) std::memcpy(x, c.x, c.size * sizeof(double));
         std::memcpy(y, c.y, c.size * sizeof(double));
     }
     std::free(c.x);
@@ -117,16 +118,43 @@ void TChartPoints::Grow()
     Resize(c, std::min(kChunk, 2 * c.capacity));
 }
 
+void TChartPoints::WriteOutX()
+{
+    if (!even_) return;
+    // All arrays first, so that a failed allocation leaves the even form intact.
+    std::vector<double*> xs;
+    try {
+        for (const Chunk& c : chunks_) xs.push_back(AllocValues(c.capacity));
+    } catch (...) {
+        for (double* x : xs) std::free(x);
+        throw;
+    }
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < chunks_.size(); ++k) {
+        Chunk& c = chunks_[k];
+        c.x = xs[k];
+        for (std::size_t i = 0; i < c.size; ++i) c.x[i] = x0_ + double(first + i) * dx_;
+        first += c.size;
+    }
+    even_ = false;
+}
+
 void TChartPoints::SetXGrid(double x0, double step, std::size_t group)
 {
-    if (group == 0) group = 1;
+    if (group <= 1) {
+        for (Chunk& c : chunks_) {
+            std::free(c.x);
+            c.x = nullptr;
+        }
+        even_ = true;
+        x0_ = x0;
+        dx_ = step;
+        return;
+    }
+    WriteOutX();
     std::size_t first = 0;
     for (Chunk& c : chunks_) {
-        if (group == 1) {
-            for (std::size_t k = 0; k < c.size; ++k) c.x[k] = x0 + double(first + k) * step;
-        } else {
-            for (std::size_t k = 0; k < c.size; ++k) c.x[k] = x0 + double((first + k) / group) * step;
-        }
+        for (std::size_t k = 0; k < c.size; ++k) c.x[k] = x0 + double((first + k) / group) * step;
         first += c.size;
     }
 }
@@ -154,6 +182,7 @@ void TChartPoints::Clear()
     std::vector<Chunk>().swap(chunks_);
     std::vector<std::vector<TMinMax>>().swap(levels_);
     count_ = 0;
+    even_ = false;
 }
 
 void TChartPoints::Reserve(std::size_t n)
@@ -280,7 +309,7 @@ void TChartPoints::Prefetch(std::size_t i) const
 {
     if (i >= count_) return;
     const Chunk& c = chunks_[i >> kChunkShift];
-    __builtin_prefetch(c.x + (i & (kChunk - 1)));
+    if (c.x) __builtin_prefetch(c.x + (i & (kChunk - 1)));
     __builtin_prefetch(c.y + (i & (kChunk - 1)));
     // The low levels: the higher ones are few and stay in the cache.
     for (std::size_t k = 0; k < levels_.size() && k < 8; ++k) {
@@ -292,7 +321,7 @@ void TChartPoints::Prefetch(std::size_t i) const
 std::size_t TChartPoints::MemoryBytes() const
 {
     std::size_t bytes = chunks_.capacity() * sizeof(Chunk);
-    for (const Chunk& c : chunks_) bytes += 2 * c.capacity * sizeof(double);
+    for (const Chunk& c : chunks_) bytes += (c.x ? 2 : 1) * c.capacity * sizeof(double);
     for (const auto& level : levels_) bytes += level.capacity() * sizeof(TMinMax);
     return bytes + levels_.capacity() * sizeof(std::vector<TMinMax>);
 }

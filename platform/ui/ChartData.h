@@ -11,7 +11,9 @@ struct TMinMax {
 };
 
 // X and Y values with X ascending, and a min/max pyramid over Y: level k holds the min and max of
-// every complete block of (16 << k) points. Appending keeps it current in amortised O(1); the min/max
+// every complete block of (16 << k) points. Evenly spaced X values (a channel's samples) are kept as a
+// start and a step instead of one value per point: SetXGrid switches to that form, and it lasts while
+// every appended X is exactly the next grid value; any other change of X writes the values out again. Appending keeps it current in amortised O(1); the min/max
 // of any index range then costs two short scans plus two blocks per level.
 // The values live in chunks of 2 MiB per array (huge pages where the system offers them): a long series
 // grows without copying what it holds, without a page fault every 4 KiB, and keeps no spare capacity
@@ -29,7 +31,12 @@ public:
     TChartPoints& operator=(const TChartPoints&) = delete;
 
     std::size_t Count() const { return count_; }
-    double X(std::size_t i) const { return chunks_[i >> kChunkShift].x[i & (kChunk - 1)]; }
+    double X(std::size_t i) const
+    {
+        return even_ ? x0_ + double(i) * dx_ : chunks_[i >> kChunkShift].x[i & (kChunk - 1)];
+    }
+    // True while X is kept as a start and a step.
+    bool EvenX() const { return even_; }
     double Y(std::size_t i) const { return chunks_[i >> kChunkShift].y[i & (kChunk - 1)]; }
 
     // Appends, or, when x is smaller than the last X, inserts after the last point whose X is not
@@ -37,10 +44,11 @@ public:
     std::size_t Add(double x, double y)
     {
         const std::size_t n = count_;
+        if (even_ && x != x0_ + double(n) * dx_) WriteOutX();
         if (n != 0 && x < X(n - 1)) return Insert(x, y);
         if (chunks_.empty() || chunks_.back().size == chunks_.back().capacity) Grow();
         Chunk& c = chunks_.back();
-        c.x[c.size] = x;
+        if (!even_) c.x[c.size] = x;
         c.y[c.size] = y;
         ++c.size;
         count_ = n + 1;
@@ -48,12 +56,18 @@ public:
         return n;
     }
     // Rewrites one X value in place; the caller keeps the order.
-    void SetX(std::size_t i, double x) { chunks_[i >> kChunkShift].x[i & (kChunk - 1)] = x; }
+    void SetX(std::size_t i, double x)
+    {
+        if (even_) WriteOutX();
+        chunks_[i >> kChunkShift].x[i & (kChunk - 1)] = x;
+    }
     // Rewrites every X value at once: point i gets x0 + (i / group) * step (a product, so no rounding
-    // accumulates over millions of points). step >= 0 and group >= 1 keep X ascending.
+    // accumulates over millions of points). step >= 0 and group >= 1 keep X ascending. With group 1 the
+    // values are kept as the start and the step (in O(1), and the points appended next follow the grid).
     void SetXGrid(double x0, double step, std::size_t group = 1);
     // Rewrites one Y value and the pyramid blocks that hold it.
     void SetY(std::size_t i, double y);
+    // Drops every point; X is kept value by value again.
     void Clear();
     // Room for n points in the first chunk (a series that knows its size skips the small steps).
     void Reserve(std::size_t n);
@@ -81,6 +95,7 @@ private:
         std::size_t capacity;
     };
     std::size_t Insert(double x, double y);
+    void WriteOutX();                         // from start and step to one value per point
     void Grow();                              // room for at least one more point
     void Resize(Chunk& c, std::size_t capacity);
     double& YRef(std::size_t i) { return chunks_[i >> kChunkShift].y[i & (kChunk - 1)]; }
@@ -89,8 +104,11 @@ private:
     void TruncatePyramid(std::size_t index); // drops every block that holds index or later ones
     template <bool Upper> std::size_t Search(double x, std::size_t from, std::size_t to) const;
 
-    std::vector<Chunk> chunks_;   // all but the last are full
+    std::vector<Chunk> chunks_;   // all but the last are full; x is null while X is even
     std::size_t count_ = 0;
+    bool even_ = false;
+    double x0_ = 0.0;
+    double dx_ = 0.0;
     std::vector<std::vector<TMinMax>> levels_;
 };
 

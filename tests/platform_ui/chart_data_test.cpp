@@ -261,3 +261,65 @@ TEST(ChartTicks, LabelStepsAndTicks)
     EXPECT_LE(TickValues(1e20, 1e20 + 1e5, 1e4).size(), 11u);
     EXPECT_LE(MinorTickValues(1e20, 1e20 + 1e5, 1e4, 4).size(), 44u);
 }
+
+// A series whose X lie on a grid keeps only the start and the step: the same X values, searches and
+// columns as when every value is stored, without the X arrays; any change off the grid writes them out.
+TEST(ChartReduce, EvenlySpacedXBehaveLikeStoredValues)
+{
+    const double x0 = 46000.25, step = 4.0 / 86400000.0;
+    const std::size_t n = 600000;   // over two chunks
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> noise(-50.0, 50.0);
+    std::vector<double> xs, ys;
+    TChartPoints even, stored;
+    even.SetXGrid(x0, step);
+    for (std::size_t i = 0; i < n; ++i) {
+        xs.push_back(x0 + double(i) * step);
+        ys.push_back(noise(rng));
+        even.Add(xs.back(), ys.back());
+        stored.Add(xs.back(), ys.back());
+    }
+    ASSERT_TRUE(even.EvenX());
+    EXPECT_LT(even.MemoryBytes(), stored.MemoryBytes() * 6 / 10);
+    for (std::size_t i : {std::size_t(0), std::size_t(1), n / 2, n - 1}) EXPECT_EQ(even.X(i), stored.X(i));
+    for (double at : {x0 - 1.0, x0, xs[12345], xs[12345] + step / 3, xs[n - 1], x0 + 1.0}) {
+        EXPECT_EQ(even.LowerBoundX(at), stored.LowerBoundX(at));
+        EXPECT_EQ(even.UpperBoundX(at), stored.UpperBoundX(at));
+    }
+    ExpectSameColumns(even, xs, ys, xs[1000], xs[400000], 1200, "even grid");
+
+    // A new start moves every point at once.
+    even.SetXGrid(x0 - 46000.0, step);
+    EXPECT_TRUE(even.EvenX());
+    EXPECT_EQ(even.X(n - 1), (x0 - 46000.0) + double(n - 1) * step);
+
+    // Off the grid: an appended X, an inserted one and a rewritten one all write the values out.
+    struct Case {
+        const char* what;
+        void (*change)(TChartPoints&, double, double);
+    };
+    const Case cases[] = {
+        {"append off the grid", [](TChartPoints& p, double a, double d) { p.Add(a + 1e6 * d, 1.0); }},
+        {"insert", [](TChartPoints& p, double a, double d) { p.Add(a + 2.5 * d, 1.0); }},
+        {"rewrite", [](TChartPoints& p, double a, double d) { p.SetX(3, a + 3.5 * d); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TChartPoints p;
+        p.SetXGrid(x0, step);
+        for (int i = 0; i < 10; ++i) p.Add(x0 + double(i) * step, i);
+        c.change(p, x0, step);
+        EXPECT_FALSE(p.EvenX());
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(p.X(i), x0 + double(i) * step);
+        for (std::size_t i = 1; i < p.Count(); ++i) EXPECT_LE(p.X(i - 1), p.X(i));
+    }
+
+    // Two points per grid step are stored value by value.
+    TChartPoints pairs;
+    for (int i = 0; i < 6; ++i) pairs.Add(0, i);
+    pairs.SetXGrid(10.0, 2.0, 2);
+    EXPECT_FALSE(pairs.EvenX());
+    EXPECT_EQ(pairs.X(5), 14.0);
+    pairs.Clear();
+    EXPECT_FALSE(pairs.EvenX());
+}

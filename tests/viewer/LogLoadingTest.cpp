@@ -97,6 +97,8 @@ TEST_F(LogLoadingTest, RowsLieOneIntervalApartAndTheProgressBarMovesEveryTenThou
         }
     }
     EXPECT_TRUE(series(3)->Count() == 0 && G_RawData_CH3.empty());
+    // The rows lie on the interval's grid: the series keep no X array.
+    EXPECT_TRUE(series(1)->Points().EvenX());
 
     // The bar moved twice, in bytes of the file, and went back to 0.
     ASSERT_EQ(progress.size(), 2u);
