@@ -440,7 +440,7 @@ TEST_F(SpectrogramTest, WorkStartedDuringAComputationEndsInTheFinalState)
 // Pictures of the colour map of the demo log, beside the test program, to look at.
 TEST_F(SpectrogramTest, WritesPicturesOfTheDemoLogsColourMap)
 {
-    start("[FILTER]\r\nENABLE=0\r\n[FFT]\r\nWindowCycle=1\r\nOverlap=3\r\n" + kBandKeys);
+    start("[VIEW]\r\nVoltRange=5\r\n[FILTER]\r\nENABLE=0\r\n[FFT]\r\nWindowCycle=1\r\nOverlap=3\r\n" + kBandKeys);
     open(kDemoFolder + "demo_20211201_100000.csv");
     ASSERT_TRUE(recorder.messages.empty());
     form->R_CH1->Click();
