@@ -85,6 +85,7 @@ TMainForm::TMainForm(TObject* Owner) : TForm(Owner)
 
     OnCreate = [this](TObject* s) { onFormCreate(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { onCloseForm(s, a); };
+    OnResize = [this](TObject* s) { onFormResize(s); };
 }
 
 namespace {
@@ -310,6 +311,18 @@ void TMainForm::createControls()
     ColorBar = place<TImage>(this, 1, 114, 65, 408);
 
     OpenDialog1 = new TOpenDialog(this);
+
+    // Loading, paging and filtering.
+    B_FileSelect->OnClick = [this](TObject* s) { B_FileSelectClick(s); };
+    C_VolValue->OnChange = [this](TObject* s) { onVolRangeChange(s); };
+    C_TimeRange->OnChange = [this](TObject* s) { C_TimeRangeChange(s); };
+    btn_Back->OnClick = [this](TObject* s) { btn_BackClick(s); };
+    btn_Next->OnClick = [this](TObject* s) { btn_NextClick(s); };
+    L_Present->OnChange = [this](TObject* s) { onLPresentChanged(s); };
+    for (TCheckBox* box : {C_CH1, C_CH2, C_CH3, C_CH4, C_CH5, C_CH6, C_CH7, C_CH8, C_ChZ, C_ChR, C_ChL})
+        box->OnClick = [this](TObject* s) { onCHChanged(s); };
+    for (TComboBox* list : {C_HPF, C_LPF, C_BSF, C_BSF_W, C_MovAve})
+        list->OnChange = [this](TObject* s) { C_IIRValueChange(s); };
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -397,6 +410,10 @@ void TMainForm::onFormCreate(TObject*)
 
     G_HeadSize = C_MovAve->top() + C_MovAve->height() + 10;
 
+    // The model-2 panel lies covered under the model-1 panel until a model-2 log comes: hidden, its
+    // boxes take no keyboard focus and cannot be toggled unseen.
+    P_Zorv2_CH->setVisible(false);
+
     dispWavletMenu(false);
     ClearFrame(WaveletCanvas, clBlack);
     resetDisp();
@@ -448,6 +465,27 @@ void TMainForm::onMenu()
                                                         C_HPF, C_LPF, C_BSF, C_BSF_W, C_MovAve, C_TimeRange,
                                                         C_VolValue, B_DataConvert})
         c->setEnabled(true);
+}
+
+void TMainForm::longWork(const std::function<void()>& work)
+{
+    const bool outer = !longWork_;
+    longWork_ = true;
+    try {
+        work();
+    } catch (...) {
+        if (outer) {
+            longWork_ = false;
+            revPending_ = false;
+        }
+        throw;
+    }
+    if (!outer) return;
+    longWork_ = false;
+    if (revPending_) {
+        revPending_ = false;
+        chk_RevClick(chk_Rev);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -512,17 +550,3 @@ void TMainForm::getFilePrefix(std::string* out)
     *out = G_FNameFix;
 }
 
-// ---------------------------------------------------------------------------------------------------------
-// Handlers that redraw a loaded log; with none loaded there is nothing for them to do yet.
-
-void TMainForm::onTimeDispSelected(TObject*)
-{
-}
-
-void TMainForm::CK_IIRClick(TObject*)
-{
-}
-
-void TMainForm::chk_RevClick(TObject*)
-{
-}

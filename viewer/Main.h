@@ -2,6 +2,7 @@
 // The main window: channel charts, the annotation chart, the spectrogram surface and the controls
 // that choose what is shown; and the globals that hold the loaded log.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,10 +122,32 @@ public:
     void getMeasuredDate(TDateTime* out);
     void getFilePrefix(std::string* out);
 
-    // Run while the start-up restores the switches; with no log loaded they have nothing to redraw.
+    // Loading a log (LogLoading.cpp).
+    void B_FileSelectClick(TObject* Sender);
+
+    // Chart layout, paging and axes (Paging.cpp).
+    void onVolRangeChange(TObject* Sender);
+    TDateTime getTimeDuration();
+    void changeTimeRange();
+    void C_TimeRangeChange(TObject* Sender);
+    void btn_BackClick(TObject* Sender);
+    void btn_NextClick(TObject* Sender);
+    void onLPresentChanged(TObject* Sender);
     void onTimeDispSelected(TObject* Sender);
+    void onCHChanged(TObject* Sender);
+    void onFormResize(TObject* Sender);
+    void getPageDataNum(int* pageSamples, int* unitSamples);
+    void resetProgressBar(int max);
+
+    // Filtering and inversion of the shown curves (Filtering.cpp).
+    void execIIR();
+    void C_IIRValueChange(TObject* Sender);
     void CK_IIRClick(TObject* Sender);
     void chk_RevClick(TObject* Sender);
+
+    // True while a load or a filter pass runs; they let the message loop run, and what the user starts
+    // meanwhile must not start a second one (the spectrogram's update button asks this too).
+    bool longWorkRunning() const { return longWork_; }
 
     // Spectrogram view (Spectrogram.cpp) and its drawing (ColorMap.cpp).
     void B_WaveletSettingClick(TObject* Sender);
@@ -143,6 +166,28 @@ public:
 private:
     void createControls();
     void prepareChart(TChart* chart, bool setTitleVisible);
+
+    // Loading (LogLoading.cpp).
+    void loadLog();
+    void switchModel(bool model2);
+    void clearLogData();
+    void setProgress(int64_t bytes);
+    int64_t progressScale_ = 1;   // file bytes per progress step, so that a log of any size fits the bar
+
+    // Paging (Paging.cpp).
+    int timeRangePosition();
+    int lastTimeRange_ = 3;       // the last list position that named a duration
+    void placeAnnotations(TDateTime base);
+
+    // Filtering (Filtering.cpp).
+    void redrawRaw(TDateTime base, double sign);
+    void filterPass(TDateTime base, double sign, double lpf, double hpf, double bsf, double bsfWidth,
+                    int movAve);
+
+    // Long work: runs work with the flag set; the outermost one then applies an inversion clicked meanwhile.
+    void longWork(const std::function<void()>& work);
+    bool longWork_ = false;
+    bool revPending_ = false;
 };
 
 // Full path of the settings file: "setting_bv.ini" in the program's folder, unless tests moved it.
@@ -187,3 +232,48 @@ extern double G_Scale_w;
 extern double G_Scale_h;
 extern int32_t G_YlimIndex_start;
 extern int32_t G_YlimIndex_end;
+
+// Disables the controls of offMenu for its lifetime and enables them again on every way out, an
+// exception included.
+class MenuOffScope {
+public:
+    explicit MenuOffScope(TMainForm& form) : form_(form) { form_.offMenu(); }
+    ~MenuOffScope() { form_.onMenu(); }
+    MenuOffScope(const MenuOffScope&) = delete;
+    MenuOffScope& operator=(const MenuOffScope&) = delete;
+
+private:
+    TMainForm& form_;
+};
+
+// X value of row j of a log column: the time base plus j row intervals, a product rather than a running
+// sum, so that every route to the points (loading, a filter pass, the time display switch, the annotation
+// marks) places a sample at the same time. The row interval is days = ms / 86,400,000 for any interval.
+inline TDateTime RowStep(double intervalMs)
+{
+    return intervalMs / 86400000.0;
+}
+inline TDateTime RowX(TDateTime base, int64_t row, double intervalMs)
+{
+    return base + double(row) * RowStep(intervalMs);
+}
+
+// The time base of the X values: the first row's date-time in the clock-time display (position 1 of the
+// time display), else 0.
+inline TDateTime TimeBaseOf(int timeDisplayPosition)
+{
+    return timeDisplayPosition == 1 ? G_datetime : 0.0;
+}
+
+// How many of the loaded log's columns fill display channel index c (0 to 7); at least 1. A header that
+// names a channel twice sends both columns, row by row, to one chart and sample vector.
+int LogColumnsOf(int c);
+
+// Moving average of n values: out[j] is the mean of in[j - n/2] to in[j + n - 1 - n/2], counting only the
+// indices inside in. n >= 1; out gets in's size.
+void MovingAverage(const std::vector<double>& in, int n, std::vector<double>& out);
+
+// The part of a log's base name that names its annotation file ("annotation" + part + ".xml"): from the
+// first "_" on when it is not the first character, else the base name without its last character
+// ("rec_0012" -> "_0012", "rec0012" -> "rec001", "_12" -> "_1", "" -> "").
+std::string AnnotationNamePart(const std::string& baseName);

@@ -443,6 +443,12 @@ void TChartSeries::setXValue(int index, double x)
     changed();
 }
 
+void TChartSeries::SetXGrid(double x0, double step, int group)
+{
+    points_.SetXGrid(x0, step, group > 0 ? std::size_t(group) : 1);
+    changed();
+}
+
 void TChartSeries::setYValue(int index, double y)
 {
     checkIndex(index);
@@ -585,11 +591,29 @@ void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, doubl
             if (box.right() > area.right() + 1) box.moveRight(area.right() + 1);
             if (box.left() < area.left()) box.moveLeft(area.left());
             if (box.top() < area.top()) box.moveTop(area.top());
-            if (marks_.Arrow().visible() && box.bottom() < c.y()) {
+            // Pushed down onto the pointer, the box goes beside it instead (right, else left), so that
+            // the pointer stays in sight; the callout then runs sideways.
+            const double pointerTop = c.y() - (pointer_.visible() ? pointer_.vertSize() + 1 : 0);
+            const double pointerHalf = pointer_.visible() ? pointer_.horizSize() : 0;
+            bool sideways = false;
+            if (box.bottom() > pointerTop) {
+                const double gap = std::min(len, 8) + pointerHalf;
+                box.moveTop(std::max<double>(area.top(), std::min(c.y() - h / 2.0, area.bottom() + 1.0 - h)));
+                box.moveLeft(c.x() + gap);
+                if (box.right() > area.right() + 1) box.moveRight(c.x() - gap);
+                sideways = true;
+            }
+            if (marks_.Arrow().visible() && (sideways || box.bottom() < c.y())) {
                 QPen arrow = ToQPen(marks_.Arrow());
                 if (marks_.Arrow().color() == clTeeColor) arrow.setColor(ToQColor(ValueColor(int(i))));
                 p.setPen(arrow);
-                p.drawLine(c, QPointF(c.x(), box.bottom()));
+                if (sideways) {
+                    const double edge = box.left() > c.x() ? box.left() : box.right();
+                    p.drawLine(QPointF(c.x() + (edge > c.x() ? pointerHalf : -pointerHalf), c.y()),
+                               QPointF(edge, c.y()));
+                } else {
+                    p.drawLine(c, QPointF(c.x(), box.bottom()));
+                }
             }
             if (!marks_.transparent()) p.fillRect(box, ToQColor(marks_.color()));
             if (frameW > 0) {

@@ -229,6 +229,8 @@ public:
     int Count() const { return static_cast<int>(points_.Count()); }
     double XValue(int index) const;
     double YValue(int index) const;
+    // Rewrites every X value: point i gets x0 + (i / group) * step (TChartPoints::SetXGrid).
+    void SetXGrid(double x0, double step, int group = 1);
     // Rewrites a value in place (X: the caller keeps X ascending).
     void setXValue(int index, double x);
     void setYValue(int index, double y);

@@ -117,6 +117,20 @@ void TChartPoints::Grow()
     Resize(c, std::min(kChunk, 2 * c.capacity));
 }
 
+void TChartPoints::SetXGrid(double x0, double step, std::size_t group)
+{
+    if (group == 0) group = 1;
+    std::size_t first = 0;
+    for (Chunk& c : chunks_) {
+        if (group == 1) {
+            for (std::size_t k = 0; k < c.size; ++k) c.x[k] = x0 + double(first + k) * step;
+        } else {
+            for (std::size_t k = 0; k < c.size; ++k) c.x[k] = x0 + double((first + k) / group) * step;
+        }
+        first += c.size;
+    }
+}
+
 void TChartPoints::SetY(std::size_t i, double y)
 {
     YRef(i) = y;

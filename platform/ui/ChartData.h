@@ -49,6 +49,9 @@ public:
     }
     // Rewrites one X value in place; the caller keeps the order.
     void SetX(std::size_t i, double x) { chunks_[i >> kChunkShift].x[i & (kChunk - 1)] = x; }
+    // Rewrites every X value at once: point i gets x0 + (i / group) * step (a product, so no rounding
+    // accumulates over millions of points). step >= 0 and group >= 1 keep X ascending.
+    void SetXGrid(double x0, double step, std::size_t group = 1);
     // Rewrites one Y value and the pyramid blocks that hold it.
     void SetY(std::size_t i, double y);
     void Clear();

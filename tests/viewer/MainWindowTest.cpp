@@ -235,14 +235,14 @@ TEST_F(MainWindowTest, TypedListTextIsStoredAsMissingAndTheNextStartUsesTheDefau
 {
     create();
     form->C_LPF->TypeText("20Hz");
-    form->C_TimeRange->TypeText("7秒");
+    form->C_VolValue->TypeText("±7mV");
     const auto ini = closeAndRead();
     EXPECT_EQ(ini.at("FILTER/LPF"), "-1");
-    EXPECT_EQ(ini.at("VIEW/TimeRange"), "-1");
+    EXPECT_EQ(ini.at("VIEW/VoltRange"), "-1");
 
     TMainForm& again = create();
     EXPECT_EQ(again.C_LPF->text(), "30Hz");
-    EXPECT_EQ(again.C_TimeRange->text(), "30秒");
+    EXPECT_EQ(again.C_VolValue->text(), "±10mV");
 }
 
 TEST_F(MainWindowTest, UnreadableSettingsFileIsReportedAndTheStartUpGoesOn)

@@ -1,0 +1,181 @@
+// Filtering and inversion of the shown curves. The charts are rebuilt from the raw sample vectors, which
+// are never changed: with the filter switch on through the IIR cascade (every channel from rest) and the
+// moving average, always with the sign of the inversion switch applied exactly once.
+#include <algorithm>
+
+#include "dsp/FiltFunc.h"
+#include "dsp/FilterValue.h"
+#include "platform/ui/Application.h"
+#include "viewer/LoadingForm.h"
+#include "viewer/Main.h"
+
+namespace {
+
+const char* const kBadCombination = "フィルター設定の組み合わせが不正です";
+const char* const kLowPassTooHigh = "LPFにサンプリング周波数の1/2以上の値を設定できません";
+const char* const kInformation = "information";
+
+// The progress bar and the message loop are served once per this many samples.
+constexpr std::size_t kSamplesPerPump = 10000;
+
+// Row of sample j of a display channel that `columns` log columns fill (two when the header repeats it).
+inline int64_t RowOf(std::size_t j, int columns)
+{
+    return static_cast<int64_t>(j / static_cast<std::size_t>(columns));
+}
+
+}  // namespace
+
+// Mean of the N values around each sample: N/2 before it, the sample itself and N/2 - 1 after it, counting
+// only those inside the channel. N = 4 at sample j of n:
+//   j = 0:      values 0 1            (2 counted)
+//   j = 5:      values 3 4 5 6
+//   j = n - 1:  values n-3 n-2 n-1    (3 counted)
+void MovingAverage(const std::vector<double>& in, int n, std::vector<double>& out)
+{
+    const std::size_t count = in.size();
+    out.resize(count);
+    const std::ptrdiff_t before = n / 2;
+    const std::ptrdiff_t after = n - 1 - before;
+    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(count) - 1;
+    for (std::ptrdiff_t j = 0; j <= last; ++j) {
+        const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, j - before);
+        const std::ptrdiff_t hi = std::min(last, j + after);
+        double sum = 0;
+        for (std::ptrdiff_t k = lo; k <= hi; ++k) sum += in[static_cast<std::size_t>(k)];
+        out[static_cast<std::size_t>(j)] = sum / static_cast<double>(hi - lo + 1);
+    }
+}
+
+void TMainForm::execIIR()
+{
+    const TDateTime base = TimeBaseOf(RG_TimeDispSelect->itemIndex());
+    if (CK_IIR->checked()) {
+        C_IIRValueChange(nullptr);
+    } else {
+        const double sign = chk_Rev->checked() ? -1.0 : 1.0;
+        longWork([&] { redrawRaw(base, sign); });
+        execFFT();
+    }
+    chgFftDisp();
+}
+
+void TMainForm::redrawRaw(TDateTime base, double sign)
+{
+    for (int i = 0; i < 8; ++i) {
+        TChartSeries* series = G_TChart[i]->Series(0);
+        series->Clear();
+        const std::vector<double>& raw = *G_RawData_CH[i];
+        // Samples of an earlier log stay after a failed load; no log is shown then.
+        if (raw.empty() || G_McpCnt == 0) continue;
+        const std::size_t n = raw.size();
+        const int columns = LogColumnsOf(i);
+        resetProgressBar(static_cast<int>(n));
+        series->Reserve(static_cast<int>(n));
+        for (std::size_t j = 0; j < n; ++j) {
+            series->AddXY(RowX(base, RowOf(j, columns), G_McpCnt), sign * raw[j]);
+            if (j % kSamplesPerPump == 0) {
+                ProgressBar1->setPosition(static_cast<int>(j));
+                Application->ProcessMessages();
+            }
+        }
+        ProgressBar1->setPosition(0);
+    }
+}
+
+void TMainForm::filterPass(TDateTime base, double sign, double lpf, double hpf, double bsf, double bsfWidth,
+                           int movAve)
+{
+    FiltFunc filter;
+    std::vector<double> filtered;
+    std::vector<double> smoothed;
+    for (int i = 0; i < 8; ++i) {
+        TChartSeries* series = G_TChart[i]->Series(0);
+        series->Clear();
+        const std::vector<double>& raw = *G_RawData_CH[i];
+        const std::size_t n = raw.size();
+        if (n == 0) continue;
+
+        // Every channel from rest: no filter state carries over from the channel before.
+        filter.IIRInit(lpf, hpf, bsf, bsfWidth, G_Sample);
+        resetProgressBar(static_cast<int>(n));
+        filtered.resize(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            double in = raw[j];
+            double y;
+            filter.IIRFilt(&in, &y, 1);
+            filtered[j] = sign * y;
+            if (j % kSamplesPerPump == 0) {
+                ProgressBar1->setPosition(static_cast<int>(j));
+                Application->ProcessMessages();
+            }
+        }
+        ProgressBar1->setPosition(0);
+
+        // The means are taken over the signed values, so the curve carries the sign once.
+        if (movAve > 0) {
+            MovingAverage(filtered, movAve, smoothed);
+            Application->ProcessMessages();
+        }
+        const std::vector<double>& shown = movAve > 0 ? smoothed : filtered;
+        const int columns = LogColumnsOf(i);
+        series->Reserve(static_cast<int>(n));
+        for (std::size_t j = 0; j < n; ++j) series->AddXY(RowX(base, RowOf(j, columns), G_McpCnt), shown[j]);
+    }
+}
+
+void TMainForm::C_IIRValueChange(TObject*)
+{
+    if (G_McpCnt == 0) return;
+    const TDateTime base = TimeBaseOf(RG_TimeDispSelect->itemIndex());
+
+    if (CK_IIR->checked()) {
+        const double lpf = get_LPF_Value(C_LPF->itemIndex());
+        const double hpf = get_HPF_Value(C_HPF->itemIndex());
+        const double bsf = get_BSF_Value(C_BSF->itemIndex());
+        const double bsfWidth = get_BSFWidth_Value(C_BSF_W->itemIndex());
+        const int movAve = get_MoveAve_Value(C_MovAve->itemIndex());
+        if (lpf != 0 && hpf != 0 && hpf > lpf) {
+            Application->MessageBox(kBadCombination, kInformation, MB_ICONINFORMATION);
+            C_LPF->setItemIndex(0);
+            C_HPF->setItemIndex(0);
+            return;
+        }
+        // A low-pass of exactly half the rate is refused too.
+        if (lpf >= 0.5 * G_Sample) {
+            Application->MessageBox(kLowPassTooHigh, kInformation, MB_ICONINFORMATION);
+            C_LPF->setItemIndex(0);
+            return;
+        }
+        const double sign = chk_Rev->checked() ? -1.0 : 1.0;
+        MenuOffScope menuOff(*this);
+        longWork([&] { filterPass(base, sign, lpf, hpf, bsf, bsfWidth, movAve); });
+    }
+
+    ColorBar->setVisible(false);
+    WaveletCanvas->setVisible(false);
+    if (execFFT()) chgFftDisp();
+    onMenu();
+}
+
+void TMainForm::CK_IIRClick(TObject*)
+{
+    if (G_FilesizeFlag) {
+        Loading_Form->ShowModal();
+        // Cancel: the switch keeps its new state, the curves their old one.
+        if (!Loading_Form->getBtnFlag()) return;
+    }
+    MenuOffScope menuOff(*this);
+    execIIR();
+}
+
+void TMainForm::chk_RevClick(TObject* Sender)
+{
+    // During a load or a filter pass the curves are redrawn once it is done, with the final state.
+    if (longWork_) {
+        revPending_ = true;
+        return;
+    }
+    onVolRangeChange(Sender);
+    execIIR();
+}
