@@ -112,12 +112,6 @@ std::vector<std::string> splitNames(const std::string& text)
     return parts;
 }
 
-// The band rule of the band settings dialog: 0 <= from < to, from < 100 and 0 < to <= 100.
-bool bandRuleHolds(double from, double to)
-{
-    return from < to && from >= 0 && from < 100 && to > 0 && to <= 100;
-}
-
 void warn(const std::string& text)
 {
     Application->MessageBox(text, kWarning, MB_ICONWARNING);
@@ -441,7 +435,7 @@ bool TDataConvert_Form::WavletSettingCheck(int windowLength, int overlap)
             return false;
         }
         // "-0" passes the band rule but is stored with its sign, which does not read back.
-        if (!bandRuleHolds(from, to) || std::signbit(from) || std::signbit(to)) {
+        if (!FFTSetting_Form->inputNumCheck(from, to) || std::signbit(from) || std::signbit(to)) {
             warn(message);
             return false;
         }

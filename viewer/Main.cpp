@@ -83,6 +83,11 @@ TMainForm::TMainForm(TObject* Owner) : TForm(Owner)
     setFontHeight(-11);
     createControls();
 
+    // The spectrogram view's controls.
+    B_WaveletSetting->OnClick = [this](TObject* s) { B_WaveletSettingClick(s); };
+    RG_DispSelect->OnClick = [this](TObject* s) { RG_DispSelectClick(s); };
+    btn_FftUpdate->OnClick = [this](TObject* s) { btn_FftUpdateClick(s); };
+
     OnCreate = [this](TObject* s) { onFormCreate(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { onCloseForm(s, a); };
     OnResize = [this](TObject* s) { onFormResize(s); };

@@ -162,6 +162,11 @@ public:
     void CalcWaveletColor(int column, std::vector<double>& power);
     void setColorBar();
     TColor ConvDoubletoColor(double value);
+    // Columns 0 to columns - 1 of a page, column j from frame first + j of G_WavletResult, or from
+    // zeroFrame past the last frame; the same pixels as CalcWaveletColor for each column in turn, but
+    // each pixel column painted once, from the column that stays visible there. Lets the message loop
+    // run every 1,000 columns.
+    void paintColumns(int first, int columns, const std::vector<double>& zeroFrame);
 
 private:
     void createControls();
@@ -188,6 +193,28 @@ private:
     void longWork(const std::function<void()>& work);
     bool longWork_ = false;
     bool revPending_ = false;
+
+    // Spectrogram helpers (Spectrogram.cpp, ColorMap.cpp).
+    // The band settings for a computation or a drawing; a window not longer than its overlap (only an
+    // edited settings file brings one) gives the dialog's defaults, and the user is told once.
+    void spectrogramSettings(fft_info* info);
+    // The shown frequency range and the colour range as the fields give them when they pass the update
+    // button's checks, else the last pair that passed (a drawing started by paging reports nothing).
+    void shownFrequencyRange(double* low, double* high);
+    void shownPowerRange(double* start, double* end);
+    // Frames needed to cover a page of P samples with window W and overlap O (W > O): 1 when W >= P,
+    // else 1 + ceil((P - W) / (W - O)).
+    static int columnCount(int W, int O, int64_t P);
+    double validHzStart_ = 0;
+    double validHzEnd_ = -1;       // negative: nothing passed yet, the whole range 0 to fs/2 stands
+    double validPowerStart_ = 0;
+    double validPowerEnd_ = 1000;
+    bool settingsWarned_ = false;  // the window/overlap message was shown for the present settings
+    int framesWindow_ = 0;         // window length of the frames in G_WavletResult
+    bool computing_ = false;       // execFFT runs (it lets the message loop run)
+    bool computeAgain_ = false;    // asked for again meanwhile
+    bool drawing_ = false;         // chgFftDisp runs
+    bool drawAgain_ = false;
 };
 
 // Full path of the settings file: "setting_bv.ini" in the program's folder, unless tests moved it.

@@ -222,6 +222,15 @@ void TControl::setFontName(const std::string& name)
     widget_->setFont(f);
 }
 
+bool TControl::fontBold() const { return widget_->font().bold(); }
+
+void TControl::setFontBold(bool on)
+{
+    QFont f = widget_->font();
+    f.setBold(on);
+    widget_->setFont(f);
+}
+
 TColor TControl::fontColor() const { return fromQColor(widget_->palette().color(QPalette::WindowText)); }
 
 void TControl::setFontColor(TColor c)

@@ -117,6 +117,8 @@ public:
     virtual void setFontHeight(int h);
     std::string fontName() const;
     virtual void setFontName(const std::string& name);
+    bool fontBold() const;
+    void setFontBold(bool on);
     TColor fontColor() const;
     virtual void setFontColor(TColor c);
     TColor color() const { return color_; }
