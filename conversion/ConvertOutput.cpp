@@ -272,9 +272,6 @@ bool TDataConvert_Form::outputFFTResult(FILE* file, int windowLength, int, std::
             sum += spectra.at(c).power.at(j);
         average[j] = sum / channels;
     }
-    // Checked: with one channel the loop above never looks at the list's size.
-    (void)spectra.at(channels - 1);
-
     std::string text;
     const double n = static_cast<double>(windowLength);
     for (int b = 0; b < G_FreqSetCount; ++b) {

@@ -10,11 +10,9 @@
 
 #include "conversion/ConvertOutput.h"
 #include "conversion/DataConvertForm.h"
-#include "dsp/FFT.h"
 #include "dsp/FilterValue.h"
 #include "dsp/FirFilter.h"
 #include "platform/core/files.h"
-#include "platform/core/msgbox.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/Application.h"
 #include "viewer/Main.h"
@@ -104,10 +102,10 @@ public:
         return file_ != nullptr;
     }
     FILE* stream() const { return file_; }
-    // True once a write has failed; the reason is kept for the message.
+    // True once a write has failed; the reason is kept for the message, so ask right after writing.
     bool failed()
     {
-        if (file_ && std::ferror(file_)) {
+        if (file_ && ferror_unlocked(file_)) {
             if (error_ == 0)
                 error_ = errno;
             return true;
@@ -230,9 +228,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
             form->setBtnStatus(true);
         }
     } runEnd{this, out, calculatorSet};
-    auto refuse = [](const std::string& text, const char* caption, int flags) {
-        Application->MessageBox(text, caption, flags);
-    };
+    auto refuse = [](const std::string& text) { Application->MessageBox(text, "Warning", MB_ICONWARNING); };
 
     // 3. Selection.
     G_CHNum = 0;
@@ -258,8 +254,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
     const bool firOn = lpf != 0 || hpf != 0 || bsf != 0;
     const std::string badChoice = failingFilterChoice(*this, lpf, hpf, bsf, bsfWidth, G_Sample);
     if (!badChoice.empty()) {
-        refuse("選択したFIRフィルター(" + badChoice + ")はこのサンプリング周波数では設計できません", "Warning",
-               MB_ICONWARNING);
+        refuse("選択したFIRフィルター(" + badChoice + ")はこのサンプリング周波数では設計できません");
         return;
     }
 
@@ -277,11 +272,11 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
     int overlap = 0;
     if (fftMode) {
         if (!TryStrToInt(cmb_WindowCycle->text(), windowLength) || !isValidWindowLength(windowLength)) {
-            refuse("Window Sizeには8から1048576までの2のべき乗を指定してください", "Warning", MB_ICONWARNING);
+            refuse("Window Sizeには8から1048576までの2のべき乗を指定してください");
             return;
         }
         if (!TryStrToInt(cmb_Overlap->text(), overlap) || overlap < 0) {
-            refuse("Overlap Sizeには0以上の整数を指定してください", "Warning", MB_ICONWARNING);
+            refuse("Overlap Sizeには0以上の整数を指定してください");
             return;
         }
         if (!WavletSettingCheck(windowLength, overlap))
@@ -308,7 +303,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
         FFTHead(file, start, lpf, hpf, bsf, static_cast<int>(0.5 * bsfWidth), movAve);
         calculatorSet = true;
         if (!m_cwaveletconv.setFFTInfo(windowLength, overlap, G_Sample, G_CHNum)) {
-            refuse("メモリ不足により処理を続行できません", "Warning", MB_ICONWARNING);
+            refuse("メモリ不足により処理を続行できません");
             return;
         }
     } else {
@@ -329,13 +324,13 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
         const int c = G_UseCH_CONV[k];
         const std::vector<double>& raw = *G_RawDataCH[c];
         if (raw.empty() || (firOn && raw.size() <= static_cast<size_t>(kFirMinSamples))) {
-            refuse("FIRフィルターを使用するのに必要なデータ数に達していません", "Warning", MB_ICONWARNING);
+            refuse("FIRフィルターを使用するのに必要なデータ数に達していません");
             return;
         }
         if (firOn) {
             filtered[c] = m_filtfunc.FIRFilt(raw);
             if (filtered[c].size() != raw.size()) {
-                refuse("選択したFIRフィルターでフィルター処理ができませんでした", "Warning", MB_ICONWARNING);
+                refuse("選択したFIRフィルターでフィルター処理ができませんでした");
                 return;
             }
         }
@@ -384,11 +379,11 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
         } catch (...) {
             // As in the per-sample rule: this sample is skipped, the run goes on with the next one.
         }
+        if (out.failed())
+            break;  // the disk is full or gone: the file is lost anyway
         if (i % kProgressStep == 0) {
             ProgressBar1->setPosition(i);
             Application->ProcessMessages();
-            if (out.failed())
-                break;  // the disk is full or gone: the file is lost anyway
         }
     }
 

@@ -219,6 +219,7 @@ TEST_F(OutputTest, AnnotationWalkWritesEveryReachableAnnotationAtItsSample)
         const char* what;
         std::vector<int> positions;  // ids are 100 + list index
         std::map<int, int> written;  // sample -> id
+        int skipped = -1;            // a sample whose row the run could not write
     };
     const Case cases[] = {
         {"ascending", {1, 4, 9}, {{1, 100}, {4, 101}, {9, 102}}},
@@ -226,6 +227,7 @@ TEST_F(OutputTest, AnnotationWalkWritesEveryReachableAnnotationAtItsSample)
         {"out of order: the later, smaller one is passed over", {9, 5}, {{9, 100}}},
         {"negative and past the end are passed over", {-3, 2, 50, 7}, {{2, 101}, {7, 103}}},
         {"at the first and the last sample", {0, 9}, {{0, 100}, {9, 101}}},
+        {"at a sample without a row", {2, 4, 7}, {{2, 100}, {7, 102}}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,10 +237,14 @@ TEST_F(OutputTest, AnnotationWalkWritesEveryReachableAnnotationAtItsSample)
         for (bool on : {true, false}) {
             MemoryStream s;
             int cursor = on ? 0 : -1;
-            for (int i = 0; i < 10; ++i)
-                form->outputAnnotation(s.file(), &cursor, i, on, 10);
+            for (int i = 0; i < 10; ++i) {
+                if (i != c.skipped)
+                    form->outputAnnotation(s.file(), &cursor, i, on, 10);
+            }
             std::string expected;
             for (int i = 0; i < 10; ++i) {
+                if (i == c.skipped)
+                    continue;
                 const auto it = c.written.find(i);
                 expected += on && it != c.written.end() ? "," + std::to_string(it->second) + "\r\n" : ",\r\n";
             }
