@@ -191,7 +191,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
     if (running_)
         return;
 
-    // 1. Output folder. Nothing is disabled yet.
+    // The output folder. Nothing is disabled yet.
     const std::string folder = e_logdir->text();
     if (folder.empty()) {
         inform("出力ディレクトリが指定されていません。");
@@ -230,7 +230,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
     } runEnd{this, out, calculatorSet};
     auto refuse = [](const std::string& text) { Application->MessageBox(text, "Warning", MB_ICONWARNING); };
 
-    // 3. Selection.
+    // The selected channels.
     G_CHNum = 0;
     for (int& c : G_UseCH_CONV)
         c = 0;
@@ -243,7 +243,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
         return;
     }
 
-    // 4, 5, 6. Filters.
+    // Filters; a choice whose kernel cannot be designed at this rate stops the run before any file exists.
     const double lpf = get_LPF_Value(C_LPF->itemIndex());
     const double hpf = get_HPF_Value(C_HPF->itemIndex());
     const double bsf = get_BSF_Value(C_BSF->itemIndex());
@@ -258,7 +258,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
         return;
     }
 
-    // 7. Annotations.
+    // Annotations.
     int cursor = -1;
     bool annotationOn = false;
     if (C_isAnno->checked() && !G_AnnotationInfo.empty()) {
@@ -266,7 +266,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
         annotationOn = true;
     }
 
-    // 8, 9. Window length and overlap, used in FFT mode only.
+    // Window length and overlap, used in FFT mode only; the lists also take typed text.
     const bool fftMode = R_FFTSelect->checked();
     int windowLength = 0;
     int overlap = 0;
@@ -283,7 +283,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
             return;
     }
 
-    // 10, 11, 12. Name and file.
+    // Name and file.
     TDateTime start = 0;
     std::string prefix;
     MainForm->getMeasuredDate(&start);
@@ -296,7 +296,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
     }
     FILE* const file = out.stream();
 
-    // 13. Header. Row times are whole milliseconds from the first row's, so no stamp drifts.
+    // Header. Row times are whole milliseconds from the first row's, so no stamp drifts.
     const int64_t startMs = DateTimeToMs(start);
     const int64_t interval = std::llround(G_McpCnt);
     if (fftMode) {
@@ -310,13 +310,13 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
         DataHead(file);
     }
 
-    // 14. Progress.
+    // Progress.
     const int samples = static_cast<int>(G_RawDataCH[G_UseCH_CONV[0]]->size());
     ProgressBar1->setMax(samples);
     ProgressBar1->setPosition(0);
     ProgressBar1->setMin(0);
 
-    // 15, 16. Whole channels: the FIR path, then the moving average in place of the filtered samples.
+    // Whole channels: the FIR path, then the moving average in place of the filtered samples.
     // Without either, the rows read the raw samples themselves.
     std::vector<std::vector<double>> filtered(8);
     const std::vector<double>* source[8] = {};
@@ -341,7 +341,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
         source[k] = (firOn || movAve > 0) ? &filtered[c] : &raw;
     }
 
-    // 17. Every sample. An exception ends only its own step.
+    // Every sample. An exception ends only its own step.
     StampFormatter stamp;
     const int64_t windowMs = static_cast<int64_t>(windowLength) * interval;
     const int64_t hopMs = static_cast<int64_t>(windowLength - overlap) * interval;
@@ -387,7 +387,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
         }
     }
 
-    // 18. The frame in progress, always.
+    // The frame in progress, always.
     if (fftMode && !out.failed()) {
         m_cwaveletconv.getLastResult(spectra);
         calculatorSet = false;
@@ -398,7 +398,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
         outputFFTAnnotation(file, annotationOn, &labels);
     }
 
-    // 19. Only a file that reached the disk whole is reported as saved.
+    // Only a file that reached the disk whole is reported as saved.
     ProgressBar1->setPosition(0);
     if (!out.commit()) {
         Application->MessageBox("出力ファイルの書き込みに失敗しました:" + path + "\n" + std::strerror(out.error()),

@@ -4,8 +4,8 @@
 //   one fprintf("%.3lf") per value (the stamps as the run makes them), and the ratio is reported there.
 // - BM_Waveform_BandNotchMovAve: 0.5-30 Hz band, 50 Hz band-stop, moving average 10.
 // - BM_Fft_W256_O128_8Bands: FFT output, window 256, overlap 128, all eight bands.
-// Each also reports the run's peak memory above what the process held before (peak_MB) against the
-// run's own need: the filtered vectors of the selected channels and one working copy (need_MB).
+// Each also reports the run's peak memory above what the process held before (peak_MiB) against the
+// run's own need: the filtered vectors of the selected channels and one working copy (need_MiB).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -131,7 +131,7 @@ long statusKb(const char* key)
     return -1;
 }
 
-// Peak resident memory of one run above the resident memory before it, in MB.
+// Peak resident memory of one run above the resident memory before it, in MiB.
 double runPeakMb(TDataConvert_Form& f)
 {
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
@@ -171,8 +171,8 @@ void runBench(benchmark::State& state, int lpf, int hpf, int bsf, int movAve, bo
     }
     if (seconds && runs)
         *seconds = total / runs;
-    state.counters["peak_MB"] = peak;
-    state.counters["need_MB"] = needMb(kChannels);
+    state.counters["peak_MiB"] = peak;
+    state.counters["need_MiB"] = needMb(kChannels);
     state.counters["peak_over_need"] = peak / needMb(kChannels);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows * kChannels);
 }
