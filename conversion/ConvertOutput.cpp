@@ -13,6 +13,11 @@ namespace {
 
 constexpr int64_t kMsPerDay = 86400000;
 constexpr const char* kLineEnd = "\r\n";
+// Below this magnitude the thousandfold of a sample stays under 2^53, where doubles hold whole numbers
+// exactly.
+constexpr double kFastFixedLimit = 1e12;
+// One ulp of a double relative to its value is at most 2^-52; twice that keeps a safe margin.
+constexpr double kUlpPerUnit = 4.5e-16;
 
 OutputStreamOpener& streamOpener()
 {
@@ -64,8 +69,31 @@ void passUnreachable(int* cursor, int sampleIndex, int sampleCount)
 
 void AppendFixed3(std::string& out, double v)
 {
-    // to_chars with a precision prints exactly as printf does in the C locale, only faster.
     char buf[400];
+    // Fast path: the thousandfold as a whole number. m carries at most half an ulp of error against the
+    // exact thousandfold, so unless its fraction lies within an ulp of one half, both round alike.
+    // Values near a tie, large ones, infinities and NaN take the exact printing below.
+    const double a = std::fabs(v);
+    if (a < kFastFixedLimit) {
+        const double m = a * 1000.0;
+        const double whole = std::floor(m);
+        const double frac = m - whole;  // exact below 2^53
+        if (std::fabs(frac - 0.5) > m * kUlpPerUnit) {
+            const uint64_t n = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+            char* p = buf;
+            if (std::signbit(v))
+                *p++ = '-';  // as printf: -0.0004 gives -0.000
+            p = std::to_chars(p, buf + sizeof buf, n / 1000).ptr;
+            const unsigned milli = static_cast<unsigned>(n % 1000);
+            p[0] = '.';
+            p[1] = static_cast<char>('0' + milli / 100);
+            p[2] = static_cast<char>('0' + milli / 10 % 10);
+            p[3] = static_cast<char>('0' + milli % 10);
+            out.append(buf, p + 4);
+            return;
+        }
+    }
+    // to_chars with a precision prints exactly as printf does in the C locale.
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
     out.append(buf, r.ptr);
 }

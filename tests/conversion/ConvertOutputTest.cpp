@@ -336,10 +336,19 @@ TEST(OutputFormatting, FixedThreeDecimalsMatchPrintf)
     std::vector<double> values = {0.0, -0.0, -0.0004, 0.0005, 0.0015, 2.5e-4, 1e300, -1e300, 1e-300, 123456789.0125,
                                   4503599627370496.5, 0.1, -2.675, 1.0005, 1e15 + 0.3};
     std::uniform_real_distribution<double> wide(-1e7, 1e7);
+    std::uniform_int_distribution<int64_t> ties(-2000000000000LL, 2000000000000LL);
     for (int i = 0; i < 20000; ++i) {
         values.push_back(wide(rng));
         values.push_back(std::ldexp(wide(rng), -20));
+        // Near a rounding tie: an odd number of half-thousandths, and its neighbours.
+        const double tie = static_cast<double>(2 * (ties(rng) / 1000) + 1) / 2000.0;
+        values.push_back(tie);
+        values.push_back(std::nextafter(tie, 0.0));
+        values.push_back(std::nextafter(tie, 1e300));
+        values.push_back(static_cast<double>(2 * ties(rng) + 1) / 2000.0);
     }
+    for (double big : {999999999999.9995, 1e12, 1e12 - 0.0005, 4503599627370.4965, -0.0005, 0.0025, 0.0035})
+        values.push_back(big);
     for (double v : values) {
         char expected[512];
         std::snprintf(expected, sizeof expected, "%.3lf", v);
