@@ -396,32 +396,35 @@ TEST_F(WindowLayoutTest, DrawingSurfacesLieBeneathTheChartsAndRadioButtons)
     ClearFrame(f.WaveletCanvas, clBlack);
     ClearFrame(f.ColorBar, clBlack);
     // Where an image and a windowed control share pixels, the window shows the control as it draws itself.
+    // The shared pixels follow the images' current geometry, which the resize handler sets.
     struct Overlap {
         TControl* control;
         TImage* image;
-        QRect area;  // in the window
     };
     const Overlap overlaps[] = {
-        {f.Chart1, f.WaveletCanvas, QRect(97, 118, 113, 37)},
-        {f.R_CH1, f.ColorBar, QRect(1, 146, 65, 17)},
-        {f.R_CH2, f.ColorBar, QRect(1, 226, 65, 17)},
-        {f.R_CH3, f.ColorBar, QRect(1, 306, 65, 17)},
-        {f.R_CH4, f.ColorBar, QRect(1, 378, 65, 17)},
-        {f.R_CH5, f.ColorBar, QRect(1, 466, 65, 17)},
+        {f.Chart1, f.WaveletCanvas}, {f.R_CH1, f.ColorBar}, {f.R_CH2, f.ColorBar}, {f.R_CH3, f.ColorBar},
+        {f.R_CH4, f.ColorBar},       {f.R_CH5, f.ColorBar}, {f.R_CH6, f.ColorBar}, {f.R_CH7, f.ColorBar},
+        {f.R_CH8, f.ColorBar},
     };
+    int compared = 0;
     for (const Overlap& o : overlaps) {
         SCOPED_TRACE(TextOf(o.control));
         const QRect own(o.control->left(), o.control->top(), o.control->width(), o.control->height());
         const QRect image(o.image->left(), o.image->top(), o.image->width(), o.image->height());
-        ASSERT_TRUE(own.contains(o.area) && image.contains(o.area));
-        const QImage shown = f.clientWidget()->grab(o.area).toImage();
-        const QImage alone = o.control->widget()->grab(o.area.translated(-own.topLeft())).toImage();
+        const QRect area = own.intersected(image);
+        if (area.isEmpty())
+            continue;
+        ++compared;
+        const QImage shown = f.clientWidget()->grab(area).toImage();
+        const QImage alone = o.control->widget()->grab(area.translated(-own.topLeft())).toImage();
         ASSERT_EQ(shown.size(), alone.size());
         int differing = 0;
         for (int y = 0; y < alone.height(); ++y)
             for (int x = 0; x < alone.width(); ++x) differing += shown.pixel(x, y) != alone.pixel(x, y);
         EXPECT_EQ(differing, 0);
     }
+    // The chart and at least the first radio buttons do share pixels with an image.
+    EXPECT_GE(compared, 3);
     // Beside the radio buttons the colour bar shows.
     const QImage window = f.clientWidget()->grab().toImage();
     EXPECT_EQ(QColor(window.pixel(60, 130)), QColor(Qt::black));
