@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QRegion>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -391,8 +392,11 @@ TEST_F(WindowLayoutTest, DrawingSurfacesLieBeneathTheChartsAndRadioButtons)
 {
     TMainForm& f = construct();
     f.setClientSize(1300, 845);
+    // A hidden window gets its resize, which gives the images new bitmaps, when first drawn.
+    f.clientWidget()->grab();
     // Both images shown and painted black over the places of Chart1 and of the radio buttons.
     f.WaveletCanvas->setVisible(true);
+    f.ColorBar->setVisible(true);
     ClearFrame(f.WaveletCanvas, clBlack);
     ClearFrame(f.ColorBar, clBlack);
     // Where an image and a windowed control share pixels, the window shows the control as it draws itself.
@@ -425,9 +429,15 @@ TEST_F(WindowLayoutTest, DrawingSurfacesLieBeneathTheChartsAndRadioButtons)
     }
     // The chart and at least the first radio buttons do share pixels with an image.
     EXPECT_GE(compared, 3);
-    // Beside the radio buttons the colour bar shows.
+    // Between the radio buttons the colour bar shows.
     const QImage window = f.clientWidget()->grab().toImage();
-    EXPECT_EQ(QColor(window.pixel(60, 130)), QColor(Qt::black));
+    const QRect bar(f.ColorBar->left(), f.ColorBar->top(), f.ColorBar->width(), f.ColorBar->height());
+    QRegion free(bar);
+    for (const Overlap& o : overlaps)
+        free -= QRect(o.control->left(), o.control->top(), o.control->width(), o.control->height());
+    ASSERT_FALSE(free.isEmpty());
+    const QPoint inside = free.begin()->center();
+    EXPECT_EQ(QColor(window.pixel(inside)), QColor(Qt::black));
 
     // No windowed control covers a chart: each shows whole.
     for (TChart* chart :
