@@ -198,8 +198,10 @@ TEST(Now, IsTheLocalWallClock) {
     const time_t before = time(nullptr);
     const TDateTime now = Now();
     const time_t after = time(nullptr);
-    const double lo = (static_cast<double>(before) + 9 * 3600) / 86400.0 + 25569.0;
-    const double hi = (static_cast<double>(after) + 9 * 3600 + 1) / 86400.0 + 25569.0;
+    // A minute either way: a virtual machine's clock may be stepped while the test runs, and a wrong
+    // zone would still be hours off.
+    const double lo = (static_cast<double>(before) + 9 * 3600 - 60) / 86400.0 + 25569.0;
+    const double hi = (static_cast<double>(after) + 9 * 3600 + 60) / 86400.0 + 25569.0;
     EXPECT_GE(now, lo);
     EXPECT_LE(now, hi);
 }
