@@ -520,6 +520,8 @@ void TMainForm::onCloseForm(TObject*, TCloseAction&)
 
 void TMainForm::B_DataConvertClick(TObject*)
 {
+    // Enabled while the raw curves are redrawn after an inversion change: the conversion waits for it.
+    if (longWorkRunning()) return;
     if (G_McpCnt != 0)
         DataConvert_Form->ShowModal();
     else
