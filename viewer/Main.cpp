@@ -73,6 +73,13 @@ void SetSettingFileFolder(const std::string& folder)
 
 TMainForm::TMainForm(TObject* Owner) : TForm(Owner)
 {
+    // The control arrays point at the controls of the window whose start-up filled them; until this
+    // window's start-up they must not name an earlier window's (the resize handler tests them).
+    for (int i = 0; i < 8; ++i) {
+        G_TChart[i] = nullptr;
+        G_L_CH[i] = nullptr;
+        G_C_CH[i] = nullptr;
+    }
     setCaption(kMainCaption);
     setClientSize(1300, 845);
     setPosition(poScreenCenter);
