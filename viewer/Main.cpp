@@ -488,14 +488,26 @@ void TMainForm::longWork(const std::function<void()>& work)
         if (outer) {
             longWork_ = false;
             revPending_ = false;
+            filterSwitchPending_ = false;
+            timeDispPending_ = false;
         }
         throw;
     }
     if (!outer) return;
     longWork_ = false;
-    if (revPending_) {
+    if (timeDispPending_) {
+        timeDispPending_ = false;
+        onTimeDispSelected(RG_TimeDispSelect);
+    }
+    if (revPending_ || filterSwitchPending_) {
+        // One redraw with both switches as they are now; an inversion also relabels the voltage axes.
+        const bool inversion = revPending_;
         revPending_ = false;
-        chk_RevClick(chk_Rev);
+        filterSwitchPending_ = false;
+        if (inversion)
+            chk_RevClick(chk_Rev);
+        else
+            CK_IIRClick(CK_IIR);
     }
 }
 
