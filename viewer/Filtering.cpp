@@ -179,6 +179,12 @@ void TMainForm::C_IIRValueChange(TObject*)
 
 void TMainForm::CK_IIRClick(TObject*)
 {
+    // The switch stays enabled while the raw curves are redrawn after an inversion change; a pass started
+    // inside that redraw would be drawn over by the rest of it. It takes effect once the redraw is done.
+    if (longWork_) {
+        filterSwitchPending_ = true;
+        return;
+    }
     if (G_FilesizeFlag) {
         Loading_Form->ShowModal();
         // Cancel: the switch keeps its new state, the curves their old one.

@@ -73,6 +73,13 @@ void SetSettingFileFolder(const std::string& folder)
 
 TMainForm::TMainForm(TObject* Owner) : TForm(Owner)
 {
+    // The control arrays point at the controls of the window whose start-up filled them; until this
+    // window's start-up they must not name an earlier window's (the resize handler tests them).
+    for (int i = 0; i < 8; ++i) {
+        G_TChart[i] = nullptr;
+        G_L_CH[i] = nullptr;
+        G_C_CH[i] = nullptr;
+    }
     setCaption(kMainCaption);
     setClientSize(1300, 845);
     setPosition(poScreenCenter);
@@ -481,14 +488,26 @@ void TMainForm::longWork(const std::function<void()>& work)
         if (outer) {
             longWork_ = false;
             revPending_ = false;
+            filterSwitchPending_ = false;
+            timeDispPending_ = false;
         }
         throw;
     }
     if (!outer) return;
     longWork_ = false;
-    if (revPending_) {
+    if (timeDispPending_) {
+        timeDispPending_ = false;
+        onTimeDispSelected(RG_TimeDispSelect);
+    }
+    if (revPending_ || filterSwitchPending_) {
+        // One redraw with both switches as they are now; an inversion also relabels the voltage axes.
+        const bool inversion = revPending_;
         revPending_ = false;
-        chk_RevClick(chk_Rev);
+        filterSwitchPending_ = false;
+        if (inversion)
+            chk_RevClick(chk_Rev);
+        else
+            CK_IIRClick(CK_IIR);
     }
 }
 
@@ -520,6 +539,8 @@ void TMainForm::onCloseForm(TObject*, TCloseAction&)
 
 void TMainForm::B_DataConvertClick(TObject*)
 {
+    // Enabled while the raw curves are redrawn after an inversion change: the conversion waits for it.
+    if (longWorkRunning()) return;
     if (G_McpCnt != 0)
         DataConvert_Form->ShowModal();
     else

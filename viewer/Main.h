@@ -189,10 +189,13 @@ private:
     void filterPass(TDateTime base, double sign, double lpf, double hpf, double bsf, double bsfWidth,
                     int movAve);
 
-    // Long work: runs work with the flag set; the outermost one then applies an inversion clicked meanwhile.
+    // Long work: runs work with the flag set; the outermost one then applies an inversion, a filter switch
+    // or a time display clicked meanwhile.
     void longWork(const std::function<void()>& work);
     bool longWork_ = false;
     bool revPending_ = false;
+    bool filterSwitchPending_ = false;
+    bool timeDispPending_ = false;
 
     // Spectrogram helpers (Spectrogram.cpp, ColorMap.cpp).
     // The band settings for a computation or a drawing; a window not longer than its overlap (only an

@@ -262,6 +262,12 @@ void TMainForm::placeAnnotations(TDateTime base)
 void TMainForm::onTimeDispSelected(TObject*)
 {
     if (G_McpCnt == 0) return;
+    // Enabled while the raw curves are redrawn after an inversion change, which puts the rows on the
+    // time base it started with: the new one is applied once it is done.
+    if (longWork_) {
+        timeDispPending_ = true;
+        return;
+    }
     const TDateTime base = TimeBaseOf(RG_TimeDispSelect->itemIndex());
     for (int c : UsedCharts()) G_TChart[c]->Series(0)->SetXGrid(base, RowStep(G_McpCnt), LogColumnsOf(c));
     placeAnnotations(base);

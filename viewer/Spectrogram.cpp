@@ -113,6 +113,9 @@ void TMainForm::shownPowerRange(double* start, double* end)
 
 void TMainForm::B_WaveletSettingClick(TObject*)
 {
+    // The button stays enabled during a load or a filter pass; a modal dialog opened inside their message
+    // loop would hold them until it closes.
+    if (longWorkRunning()) return;
     // New settings take effect at the next computation or drawing.
     FFTSetting_Form->ShowModal();
 }
@@ -128,6 +131,9 @@ void TMainForm::RG_DispSelectClick(TObject*)
     E_Power_End->setText(IntText(1000));
     ColorBar->setVisible(false);
     WaveletCanvas->setVisible(false);
+    // The group stays enabled while the raw curves are redrawn after an inversion change; that work
+    // computes and draws the map itself when it ends, from the curves as they are then.
+    if (longWorkRunning()) return;
     if (execFFT()) chgFftDisp();
 }
 

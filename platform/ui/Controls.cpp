@@ -809,7 +809,42 @@ void TLabel::setBounds(int l, int t, int w, int h)
 // ---------------------------------------------------------------------------------------------
 // Buttons
 
-TButtonControl::TButtonControl(TWinControl* parent, QWidget* button) : TControl(parent, button) {}
+namespace {
+// The form library's check boxes and radio buttons draw a 13-pixel mark with the text 3 pixels after it;
+// its designed sizes count on that (a 52-pixel box holds "gamma" in Tahoma 8 pt). The desktop styles'
+// larger marks and wider gaps would clip such texts.
+class CompactIndicatorStyle : public QProxyStyle {
+public:
+    static constexpr int kIndicator = 13;
+    static constexpr int kSpacing = 3;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* opt, const QWidget* w) const override
+    {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight: return kIndicator;
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing: return kSpacing;
+        default: return QProxyStyle::pixelMetric(metric, opt, w);
+        }
+    }
+};
+
+QStyle* compactIndicatorStyle()
+{
+    // Lives as long as the program: widgets do not own their style.
+    static QStyle* style = new CompactIndicatorStyle;
+    return style;
+}
+}  // namespace
+
+TButtonControl::TButtonControl(TWinControl* parent, QWidget* button) : TControl(parent, button)
+{
+    if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
+        button->setStyle(compactIndicatorStyle());
+}
 
 std::string TButtonControl::caption() const { return fromQ(static_cast<QAbstractButton*>(widget())->text()); }
 void TButtonControl::setCaption(const std::string& s) { static_cast<QAbstractButton*>(widget())->setText(toQ(s)); }
@@ -957,6 +992,7 @@ void TRadioGroup::rebuild()
     buttons_.clear();
     for (int i = 0; i < items_.Count(); ++i) {
         auto* b = new QRadioButton(toQ(items_[i]), widget());
+        b->setStyle(compactIndicatorStyle());
         b->setAutoExclusive(false);
         QObject::connect(b, &QRadioButton::clicked, b, [this, i] { ClickItem(i); });
         b->show();

@@ -1,10 +1,11 @@
 // Pictures of the conversion window, opened by the main window's button over a loaded demo log of each
-// model, beside the test program, to look at.
+// model, beside the test program, to look at; every text of the window fits its control.
 #include <fstream>
 #include <sstream>
 
 #include "platform/core/files.h"
 #include "tests/conversion/ConversionTestSupport.h"
+#include "tests/viewer/TextFit.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ protected:
             const std::string path = ProgramFolder() + png;
             EXPECT_TRUE(f.SaveToPng(path));
             EXPECT_GT(FileSize(path), 0);
+            const std::vector<viewer_test::Misfit> misfits = viewer_test::TextsThatDoNotFit(f);
+            EXPECT_TRUE(misfits.empty()) << viewer_test::Describe(misfits);
             for (int k = 0; k < 8; ++k) {
                 if (C_CH[k]->visible() && C_CH[k]->parent()->visible())
                     shown.push_back(C_CH[k]->caption());

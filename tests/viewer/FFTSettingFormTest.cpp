@@ -8,6 +8,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/files.h"
 #include "platform/core/sysutils.h"
+#include "tests/viewer/TextFit.h"
 #include "tests/viewer/ViewerTestSupport.h"
 #include "viewer/FFTSettingForm.h"
 
@@ -387,6 +388,18 @@ TEST_F(FFTSettingFormTest, FirstStartWithADecimalCommaAppliesAndStoresTheDefault
     EXPECT_EQ(dialog->txt_DeltaStart->text(), "0,5");
     EXPECT_EQ(dialog->txt_GammaEnd->text(), "100,0");
     EXPECT_TRUE(dialog->inputCheck());
+}
+
+TEST_F(FFTSettingFormTest, EveryCaptionTextAndListItemFitsItsControl)
+{
+    create();
+    dialog->onShow(nullptr);
+    const std::vector<Misfit> loaded = TextsThatDoNotFit(*dialog);
+    EXPECT_TRUE(loaded.empty()) << Describe(loaded);
+    // The reset texts are the longest the dialog puts into its edits.
+    dialog->btn_Reset->Click();
+    const std::vector<Misfit> reset = TextsThatDoNotFit(*dialog);
+    EXPECT_TRUE(reset.empty()) << Describe(reset);
 }
 
 // A picture of the dialog, beside the test program, to look at.

@@ -194,6 +194,57 @@ TEST_F(FilteringTest, InversionClickedDuringAPassEndsWhollyInverted)
     EXPECT_TRUE(form->CK_IIR->enabled());
 }
 
+// With the filter switch off, the redraw after an inversion change disables nothing. A switch clicked
+// meanwhile takes effect over the whole redrawn view, not over the channels left before it.
+TEST_F(FilteringTest, SwitchesClickedDuringARawRedrawEndInTheirFinalState)
+{
+    create();
+    load(30000, 4);
+    setFilters(4, 5, 0, 0, 2);
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool filtered;
+        int timeDisplay;
+    };
+    const Case cases[] = {
+        {"filter switch on", [this] { form->CK_IIR->Click(); }, true, 0},
+        {"clock time", [this] { form->RG_TimeDispSelect->ClickItem(1); }, false, 1},
+        {"filter switch on, then inversion back",
+         [this] {
+             form->CK_IIR->Click();
+             form->chk_Rev->Click();
+         },
+         true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->CK_IIR->setChecked(false);
+        form->RG_TimeDispSelect->ClickItem(0);
+        int ran = 0;
+        QTimer::singleShot(0, [&] {
+            ++ran;
+            ASSERT_TRUE(form->longWorkRunning());
+            c.meanwhile();
+        });
+        form->chk_Rev->Click();
+        EXPECT_EQ(ran, 1);
+        const double sign = form->chk_Rev->checked() ? -1.0 : 1.0;
+        EXPECT_EQ(form->CK_IIR->checked(), c.filtered);
+        EXPECT_EQ(form->RG_TimeDispSelect->itemIndex(), c.timeDisplay);
+        for (int channel : {1, 2}) {
+            SCOPED_TRACE(channel);
+            const std::vector<double>& raw = channel == 1 ? G_RawData_CH1 : G_RawData_CH2;
+            const std::vector<double> shown =
+                c.filtered ? expected(raw, 30, 0.5, 0, 2, 4, sign) : expected(raw, 0, 0, 0, 0, 0, sign);
+            EXPECT_EQ(ys(channel), shown);
+            EXPECT_DOUBLE_EQ(series(channel)->XValue(0), TimeBaseOf(c.timeDisplay));
+        }
+        EXPECT_TRUE(form->CK_IIR->enabled());
+        EXPECT_TRUE(recorder.messages.empty());
+    }
+}
+
 TEST_F(FilteringTest, LargeLogAsksBeforeTheFilterSwitchRedraws)
 {
     create();

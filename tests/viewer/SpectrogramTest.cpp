@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTimer>
 
+#include "conversion/DataConvertForm.h"
 #include "platform/core/files.h"
 #include "tests/viewer/LogViewTestSupport.h"
 #include "viewer/FFTSettingForm.h"
@@ -435,6 +436,70 @@ TEST_F(SpectrogramTest, WorkStartedDuringAComputationEndsInTheFinalState)
         EXPECT_TRUE(shown == form->WaveletCanvas->Picture()->Bitmap()->image());
     }
     EXPECT_EQ(G_YlimIndex_end, static_cast<int>(40 * 256 / 250.0 + 0.5) - 1);
+}
+
+// A load, a filter pass and the redraw after an inversion change let the message loop run. A click on an
+// enabled control that starts work (a disabled one takes no click) starts nothing inside them; the
+// display switch takes effect with the map that the work computes when it ends.
+TEST_F(SpectrogramTest, ButtonsThatStartWorkWaitForALoadOrAFilterPass)
+{
+    start();
+    load(30000);
+    TDataConvert_Form conversion(Application);
+    DataConvert_Form = &conversion;
+    std::vector<std::string> modals;
+    Application->SetModalResponder([&](TForm& f) {
+        modals.push_back(f.caption());
+        return mrCancel;
+    });
+
+    struct Case {
+        const char* name;
+        std::function<void()> work;
+        bool displaySwitchEnabled;
+    };
+    const Case cases[] = {
+        {"load", [&] { load(30000); }, false},
+        {"filter pass", [&] { form->CK_IIR->Click(); }, false},
+        {"redraw after an inversion change", [&] { form->chk_Rev->Click(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->RG_DispSelect->ClickItem(0);
+        form->CK_IIR->setChecked(false);
+        G_is_FFT_Initialized = false;
+        modals.clear();
+        int ran = 0;
+        bool computedInside = false;
+        QTimer::singleShot(0, [&] {
+            ++ran;
+            EXPECT_TRUE(form->longWorkRunning());
+            for (TButton* button : std::initializer_list<TButton*>{form->B_WaveletSetting, form->B_DataConvert}) {
+                if (button->enabled()) button->Click();
+            }
+            EXPECT_EQ(form->RG_DispSelect->enabled(), c.displaySwitchEnabled);
+            if (form->RG_DispSelect->enabled()) form->RG_DispSelect->ClickItem(1);
+            computedInside = G_is_FFT_Initialized;
+        });
+        c.work();
+        EXPECT_EQ(ran, 1);
+        EXPECT_TRUE(modals.empty()) << modals.front();
+        EXPECT_FALSE(computedInside);
+        EXPECT_TRUE(recorder.messages.empty());
+        if (!c.displaySwitchEnabled) continue;
+        // The map of the curves as the redraw left them, computed after it.
+        ASSERT_EQ(form->RG_DispSelect->itemIndex(), 1);
+        EXPECT_TRUE(G_is_FFT_Initialized);
+        EXPECT_TRUE(form->WaveletCanvas->visible());
+        const std::vector<fft_result> frames = expectedFrames(0, 256, 64, form->chk_Rev->checked() ? -1 : 1);
+        ASSERT_EQ(G_WavletResult.size(), frames.size());
+        for (size_t f = 0; f < frames.size(); f += 50) EXPECT_EQ(G_WavletResult[f].power, frames[f].power) << f;
+    }
+    // Once the work is done, both buttons open their windows.
+    form->B_WaveletSetting->Click();
+    form->B_DataConvert->Click();
+    EXPECT_EQ(modals, (std::vector<std::string>{"", "データ保存"}));
+    DataConvert_Form = nullptr;
 }
 
 // Pictures of the colour map of the demo log, beside the test program, to look at.
