@@ -95,12 +95,11 @@ std::string limitText(double v)
     return FloatToStr(v);
 }
 
-// The name text splits at every "-"; n separators give n + 1 parts, empty ones kept.
+// The name text splits at every "-"; n separators give n + 1 parts, empty ones kept (an empty text is one
+// empty name).
 std::vector<std::string> splitNames(const std::string& text)
 {
     std::vector<std::string> parts;
-    if (text.empty())
-        return parts;
     size_t start = 0;
     for (;;) {
         const size_t dash = text.find('-', start);

@@ -57,6 +57,79 @@ TEST_F(WindowTest, FirstOpeningShowsTheDefaultsAndTheMainWindowsChoices)
     EXPECT_EQ(form->C_BSF_W->items(), (std::vector<std::string>{"1", "3", "5"}));
 }
 
+TEST_F(WindowTest, ControlsCarryTheirCaptionsItemsAndDefaults)
+{
+    EXPECT_EQ(form->windowState(), wsMaximized);
+    EXPECT_EQ(form->borderIcons(), biSystemMenu | biMaximize);
+    EXPECT_TRUE(form->autoScroll());
+
+    struct Caption {
+        std::string shown, expected;
+    };
+    const Caption captions[] = {
+        {form->Label25->caption(), "1. 出力先のディレクトリを選択してください"},
+        {form->Label3->caption(), "出力ディレクトリ"},
+        {form->Label26->caption(), "2. 対象CHおよび、FIRフィルターを選択してください"},
+        {form->Label1->caption(), "対象CH"},
+        {form->Label5->caption(), "フィルター"},
+        {form->Label2->caption(), "HPF"},
+        {form->Label4->caption(), "LPF"},
+        {form->Label29->caption(), "BSF"},
+        {form->Label30->caption(), "BSF Width"},
+        {form->Label28->caption(), "Moving Average"},
+        {form->Label27->caption(), "3. 波形出力かFFT出力のどちらかを選択してください"},
+        {form->R_DataSelect->caption(), "波形出力"},
+        {form->R_FFTSelect->caption(), "FFT出力"},
+        {form->Label6->caption(), "Window Size (Points)"},
+        {form->Label7->caption(), "Overlap Size (Points)"},
+        {form->Label17->caption(), "特定周波数範囲(0Hz - 100Hz)"},
+        {form->btn_Exec->caption(), "保存実行"},
+        {form->btn_Close->caption(), "閉じる"},
+        {form->btn_Reset->caption(), "初期値に戻す"},
+        {form->C_CH1->caption(), "CH1"},
+        {form->C_CH8->caption(), "CH8"},
+        {form->C_ChZ->caption(), "ChZ"},
+        {form->C_ChR->caption(), "ChR"},
+        {form->C_ChL->caption(), "ChL"},
+    };
+    for (const Caption& c : captions)
+        EXPECT_EQ(c.shown, c.expected);
+
+    struct List {
+        TComboBox* list;
+        std::vector<std::string> items;
+        std::string text;
+    };
+    const List lists[] = {
+        {form->C_HPF, {"NONE", "12.5Hz", "7.5Hz", "3.5Hz", "1.5Hz", "0.5Hz", "0.1Hz"}, "NONE"},
+        {form->C_LPF, {"NONE", "100Hz", "50Hz", "40Hz", "30Hz", "13Hz", "8Hz", "4Hz", "0.5Hz"}, "NONE"},
+        {form->C_BSF, {"NONE", "50.0Hz", "60.0Hz"}, "NONE"},
+        {form->C_BSF_W, {"1", "3", "5"}, "1"},
+        {form->C_MovAve, {"NONE", "2", "4", "6", "8", "10"}, "NONE"},
+        {form->cmb_WindowCycle, {"128", "256", "512", "1024", "2048", "4096", "8192"}, "256"},
+        {form->cmb_Overlap, {"0", "16", "32", "64", "128", "256", "512", "1024", "2048", "4096"}, "64"},
+    };
+    for (const List& l : lists) {
+        SCOPED_TRACE(l.text);
+        EXPECT_EQ(l.list->items(), l.items);
+        EXPECT_EQ(l.list->text(), l.text);
+    }
+
+    // The form's own band texts, before an opening replaces them; all rows off.
+    const char* rows[8][3] = {{"Delta", "0.5", "4.0"}, {"Theta", "4.0", "8.0"},   {"Alpha", "8.0", "13.0"},
+                              {"Beta", "13.0", "30.0"}, {"Gamma", "30.0", "100.0"}, {"", "", ""},
+                              {"", "", ""},             {"", "", ""}};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(E_FFT_Label[k]->text(), rows[k][0]) << k;
+        EXPECT_EQ(E_From[k]->text(), rows[k][1]) << k;
+        EXPECT_EQ(E_To[k]->text(), rows[k][2]) << k;
+        EXPECT_FALSE(FFT_Check[k]->checked()) << k;
+    }
+    EXPECT_TRUE(form->R_DataSelect->checked());
+    EXPECT_TRUE(form->C_isAnno->checked());
+    EXPECT_FALSE(form->C_isAnno->visible());
+}
+
 TEST_F(WindowTest, FilterListsStartFromTheMainWindowOnlyWhileItFilters)
 {
     loadLog({{1, {1}}}, 4);
@@ -152,20 +225,32 @@ TEST_F(WindowTest, ClosingStoresTheChoicesAndTheNextOpeningRestoresThem)
 
 TEST_F(WindowTest, StoredNamesOfFewerThanEightPartsStopTheOpeningAtTheFirstMissingRow)
 {
-    loadLog({{1, {1}}}, 4);
-    form->Show();
-    form->cmb_WindowCycle->setItemIndex(2);
-    form->Close();
-    SetLabelName("A-B-C");
-    SetWindowCycle(1, 5);
-    recorder.messages.clear();
-    form->Show();
-    EXPECT_EQ(E_FFT_Label[0]->text(), "A");
-    EXPECT_EQ(E_FFT_Label[2]->text(), "C");
-    EXPECT_EQ(E_FFT_Label[3]->text(), "Beta");  // from the missing part on, as before
-    EXPECT_EQ(form->cmb_WindowCycle->text(), "512");
-    ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].flags, MB_ICONERROR);
+    struct Case {
+        std::string stored;
+        std::vector<std::string> names;  // the first rows, named from the stored parts
+    };
+    // An empty text is one empty name, so the second row is the first missing one.
+    const Case cases[] = {{"A-B-C", {"A", "B", "C"}}, {"", {""}}, {"-", {"", ""}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stored \"" + c.stored + "\"");
+        loadLog({{1, {1}}}, 4);
+        form->Show();
+        form->btn_ResetClick(form.get());
+        form->cmb_WindowCycle->setItemIndex(2);
+        form->Close();
+        SetLabelName(c.stored);
+        SetWindowCycle(1, 5);
+        recorder.messages.clear();
+        form->Show();
+        for (size_t k = 0; k < c.names.size(); ++k)
+            EXPECT_EQ(E_FFT_Label[k]->text(), c.names[k]) << k;
+        const char* defaults[8] = {"delta", "Theta", "Alpha", "Beta", "Gamma", "", "", ""};
+        EXPECT_EQ(E_FFT_Label[c.names.size()]->text(), defaults[c.names.size()]);  // from the missing part on, as before
+        EXPECT_EQ(form->cmb_WindowCycle->text(), "512");
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].flags, MB_ICONERROR);
+        form->Close();
+    }
 }
 
 TEST_F(WindowTest, ResetWritesWholeLimitsWithoutDecimals)

@@ -100,6 +100,33 @@ TEST_F(FFTSettingFormTest, ControlsSitAtTheirPlacesWithTheirTexts)
               (std::vector<std::string>{"0", "16", "32", "64", "128", "256", "512", "1024", "2048", "4096"}));
     EXPECT_EQ(d.btn_Reset->caption(), "初期値に戻す");
     EXPECT_EQ(d.btn_Set->caption(), "設定");
+    EXPECT_EQ(d.position(), poMainFormCenter);
+    EXPECT_EQ(d.fontName(), "Tahoma");
+    EXPECT_EQ(d.fontHeight(), -11);
+    EXPECT_EQ(d.Label2->caption(), "Overlap Size (Points)");
+    EXPECT_TRUE(d.Label2->fontBold());
+    EXPECT_TRUE(d.Label3->fontBold());
+    EXPECT_EQ(d.cmb_WindowCycle->text(), "256");
+    EXPECT_EQ(d.cmb_Overlap->text(), "64");
+
+    struct Place {
+        TControl* control;
+        int left, top, width, height;
+    };
+    const Place places[] = {
+        {d.Label1, 10, 13, 118, 13},          {d.cmb_WindowCycle, 140, 10, 145, 21},
+        {d.Label2, 10, 48, 118, 13},          {d.cmb_Overlap, 140, 45, 145, 21},
+        {d.Label3, 10, 88, 168, 13},          {d.btn_Reset, 34, 269, 120, 25},
+        {d.btn_Set, 178, 269, 120, 25},       {d.Chk_Gamma, 23, 209, 52, 17},
+        {d.txt_DeltaStart, 98, 109, 64, 21},  {d.txt_GammaEnd, 198, 209, 64, 21},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.control->name());
+        EXPECT_EQ(p.control->left(), p.left);
+        EXPECT_EQ(p.control->top(), p.top);
+        EXPECT_EQ(p.control->width(), p.width);
+        EXPECT_EQ(p.control->height(), p.height);
+    }
 
     struct Row {
         TCheckBox* box;
