@@ -329,6 +329,19 @@ TEST_F(ColorMapTest, BandMarkersTakeTheirHueAndTheNextFreePlace)
     EXPECT_EQ(pixel(8, 183), kYellowGreen);
     EXPECT_EQ(pixel(8, 170), clWhite);
     EXPECT_EQ(form->WaveletCanvas->Canvas()->Pen()->width(), 2);
+
+    // Its letter stands at (6, 92 Hz down from the top) = (6, 184) on white, the line from 184 up to 174.
+    TBitmap expected(150, 250);
+    TCanvas* e = expected.Canvas();
+    e->Brush()->setColor(clWhite);
+    e->FillRect(e->ClipRect());
+    e->Font()->setColor(clBlack);
+    e->Pen()->setWidth(2);
+    e->Pen()->setColor(kYellowGreen);
+    e->TextOut(6, 184, "a");
+    e->MoveTo(8, 184);
+    e->LineTo(8, 174);
+    EXPECT_TRUE(picture() == expected.image());
 }
 
 TEST_F(ColorMapTest, ColourBarRunsFromRedAtTheTopToVioletWithItsLabels)
