@@ -17,7 +17,6 @@
 
 namespace {
 
-const char* const kMainCaption = "Kelmira";
 const char* const kLogFilter = "ログファイル (*.csv)|*.csv";
 const char* const kNoAccess = "ログファイルへアクセスできませんでした";
 const char* const kBadFormat = "ログファイルの形式が不正です";
