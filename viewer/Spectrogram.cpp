@@ -30,11 +30,6 @@ bool TransformLength(int n)
     return n >= 8 && n <= (1 << 20) && (n & (n - 1)) == 0;
 }
 
-std::string IntText(int v)
-{
-    return std::to_string(v);
-}
-
 std::string OneDecimal(double v)
 {
     char buf[64];
@@ -123,9 +118,9 @@ void TMainForm::RG_DispSelectClick(TObject*)
     changeChart(mode);
     if (mode != 1) return;
     E_Hz_Start->setText("0");
-    E_Hz_End->setText(IntText(static_cast<int>(G_Sample) / 2));
-    E_Power_Start->setText(IntText(0));
-    E_Power_End->setText(IntText(1000));
+    E_Hz_End->setText(IntToStr(static_cast<int>(G_Sample) / 2));
+    E_Power_Start->setText(IntToStr(0));
+    E_Power_End->setText(IntToStr(1000));
     ColorBar->setVisible(false);
     WaveletCanvas->setVisible(false);
     if (execFFT()) chgFftDisp();
@@ -305,8 +300,8 @@ void TMainForm::btn_FftUpdateClick(TObject*)
     }
     if (!FrequencyRangeValid(hs, he, fs)) {
         Application->MessageBox("表示周波数の範囲が不正です", "Warning", MB_ICONWARNING);
-        E_Hz_Start->setText(IntText(0));
-        E_Hz_End->setText(IntText(static_cast<int>(fs) / 2));
+        E_Hz_Start->setText(IntToStr(0));
+        E_Hz_End->setText(IntToStr(static_cast<int>(fs) / 2));
         return;
     }
     double ps = 0;
@@ -315,8 +310,8 @@ void TMainForm::btn_FftUpdateClick(TObject*)
     if (!numbers || !PowerRangeValid(ps, pe)) {
         Application->MessageBox(numbers ? "Power値の範囲が不正です" : "Power値には数値を指定してください", "Warning",
                                 MB_ICONWARNING);
-        E_Power_Start->setText(IntText(static_cast<int>(kDefaultPowerStart)));
-        E_Power_End->setText(IntText(static_cast<int>(kDefaultPowerEnd)));
+        E_Power_Start->setText(IntToStr(static_cast<int>(kDefaultPowerStart)));
+        E_Power_End->setText(IntToStr(static_cast<int>(kDefaultPowerEnd)));
         return;
     }
     validHzStart_ = hs;
