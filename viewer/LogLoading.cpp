@@ -138,9 +138,7 @@ void TMainForm::loadLog()
 
     // Positions are bytes; a log of 2 GiB or more moves the bar in steps of several bytes.
     progressScale_ = size / INT_MAX + 1;
-    ProgressBar1->setMax(static_cast<int>(size / progressScale_));
-    ProgressBar1->setPosition(0);
-    ProgressBar1->setMin(0);
+    resetProgressBar(static_cast<int>(size / progressScale_));
 
     if (!csvOpen(path)) return;
     LogCloser closer;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dsp/FFT.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/Application.h"
 #include "viewer/Main.h"
@@ -22,12 +23,6 @@ bool FrequencyRangeValid(double hs, double he, double fs)
 bool PowerRangeValid(double ps, double pe)
 {
     return ps >= 0 && pe > 0 && ps < pe;
-}
-
-// The lengths the transform takes; another typed length is refused by it when the frames are computed.
-bool TransformLength(int n)
-{
-    return n >= 8 && n <= (1 << 20) && (n & (n - 1)) == 0;
 }
 
 std::string OneDecimal(double v)
@@ -182,9 +177,7 @@ bool TMainForm::execFFT()
 
         const TChartSeries* series = G_TChart[channel]->Series(0);
         const int n = series->Count();
-        ProgressBar1->setMax(n);
-        ProgressBar1->setPosition(0);
-        ProgressBar1->setMin(0);
+        resetProgressBar(n);
         G_WavletResult.reserve(static_cast<size_t>(n / (info.windowCycle - info.overlap)) + 2);
 
         // The charts show the inverted curve while inversion is on: undo it.
@@ -246,7 +239,7 @@ void TMainForm::chgFftDisp()
         const int O = info.overlap;
         // Frames of another window length hold other bins: compute them again first. A length the
         // transform refuses is left to the update button; paging draws the kept frames.
-        if (G_is_FFT_Initialized && framesWindow_ != W && TransformLength(W)) {
+        if (G_is_FFT_Initialized && framesWindow_ != W && IsValidFFTSize(W) != 0) {
             drawing_ = false;
             execFFT();
             drawing_ = true;
@@ -262,9 +255,7 @@ void TMainForm::chgFftDisp()
         setY_axis(0);
         setSpecificfreq(&info);
 
-        ProgressBar1->setMax(F);
-        ProgressBar1->setPosition(0);
-        ProgressBar1->setMin(0);
+        resetProgressBar(F);
         // An empty channel starts at its first frame rather than dividing 0 by 0.
         const int first = points > 0
                               ? static_cast<int>((static_cast<double>(static_cast<int64_t>(page - 1) * P) / points) * R)
