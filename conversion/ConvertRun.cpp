@@ -35,28 +35,6 @@ void inform(const std::string& text)
     Application->MessageBox(text, kInformation, MB_ICONINFORMATION);
 }
 
-// Moving average of length len: the mean of the samples i - len/2 to i - len/2 + len - 1 that lie
-// inside the channel, summed in index order.
-std::vector<double> movingAverage(const std::vector<double>& x, int len)
-{
-    const int n = static_cast<int>(x.size());
-    const int h = len / 2;
-    std::vector<double> out;
-    out.reserve(x.size());
-    for (int i = 0; i < n; ++i) {
-        double sum = 0;
-        int count = 0;
-        for (int j = i - h; j < i - h + len; ++j) {
-            if (j >= 0 && j < n) {
-                sum += x[static_cast<size_t>(j)];
-                ++count;
-            }
-        }
-        out.push_back(sum / count);
-    }
-    return out;
-}
-
 // The filter choice whose design cannot be made at this rate, as the lists show it; empty when every
 // stage can be designed. The stages are tried on a few samples: their designs do not depend on the data.
 std::string failingFilterChoice(TDataConvert_Form& form, double lpf, double hpf, double bsf, double bsfWidth,
@@ -335,7 +313,8 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
             }
         }
         if (movAve > 0) {
-            std::vector<double> averaged = movingAverage(firOn ? filtered[c] : raw, movAve);
+            std::vector<double> averaged;
+            MovingAverage(firOn ? filtered[c] : raw, movAve, averaged);
             filtered[c].swap(averaged);
         }
         source[k] = (firOn || movAve > 0) ? &filtered[c] : &raw;
@@ -351,6 +330,14 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
     std::vector<fft_result> spectra;
     double sampleValues[8];
     int frames = 0;
+    // One row of the spectra: the time at the end of the frame, the bands, the frame's annotations.
+    auto writeFrame = [&] {
+        row = stamp.format(startMs + windowMs + frames * hopMs);
+        row += ',';
+        std::fwrite(row.data(), 1, row.size(), file);
+        outputFFTResult(file, windowLength, 0, spectra);
+        outputFFTAnnotation(file, annotationOn, &labels);
+    };
     for (int i = 0; i < samples; ++i) {
         try {
             if (fftMode) {
@@ -360,11 +347,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
                     sampleValues[k] = source[k]->at(static_cast<size_t>(i));
                 chkFFTAnnotation(&cursor, i, annotationOn, &labels, samples);
                 if (m_cwaveletconv.getWaveletResult(sampleValues, spectra)) {
-                    row = stamp.format(startMs + windowMs + frames * hopMs);
-                    row += ',';
-                    std::fwrite(row.data(), 1, row.size(), file);
-                    outputFFTResult(file, windowLength, 0, spectra);
-                    outputFFTAnnotation(file, annotationOn, &labels);
+                    writeFrame();
                     ++frames;
                 }
             } else {
@@ -391,11 +374,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
     if (fftMode && !out.failed()) {
         m_cwaveletconv.getLastResult(spectra);
         calculatorSet = false;
-        row = stamp.format(startMs + windowMs + frames * hopMs);
-        row += ',';
-        std::fwrite(row.data(), 1, row.size(), file);
-        outputFFTResult(file, windowLength, 0, spectra);
-        outputFFTAnnotation(file, annotationOn, &labels);
+        writeFrame();
     }
 
     // Only a file that reached the disk whole is reported as saved.

@@ -1,7 +1,8 @@
 #include "dsp/ConvolutionFFT.h"
+#include "dsp/SimdVector.h"
 
 #include <cmath>
-#include <cstring>
+#include <utility>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -16,46 +17,12 @@ constexpr double kTwoPi = 6.283185307179586;
 // adjoint backward (bit-reversed in, natural out). Each radix-4 stage is two radix-2 stages folded
 // together, so the order is plain bit reversal; the last stage (quarter size 1) has no twiddles.
 //
-// The kernels run on GCC vector types, pairs of doubles at the x86-64 baseline and quads with AVX2.
-typedef double v2d __attribute__((vector_size(16)));
-typedef double v4d __attribute__((vector_size(32)));
-typedef long long v4i __attribute__((vector_size(32)));
-
-#if defined(__GNUC__) && !defined(__clang__)
-// The quad helpers are always inlined into functions built for AVX2, so no vector crosses a call.
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-#define CONV_INLINE inline __attribute__((always_inline))
-
-template <class V>
-constexpr int kLanes = sizeof(V) / sizeof(double);
-
-// Loads and stores through memcpy: the caller's arrays need no particular alignment.
-template <class V>
-CONV_INLINE V load(const double* p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-CONV_INLINE void store(double* p, const V& v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-// (ar + j ai)(br + j bi)
-template <class V>
-CONV_INLINE void mul(const V& ar, const V& ai, const V& br, const V& bi, V& r, V& i)
-{
-    r = ar * br - ai * bi;
-    i = ar * bi + ai * br;
-}
+// The kernels run on the vector types of dsp/SimdVector.h.
+using namespace simd;
 
 // (ar + j ai)(wr - j wi)
 template <class V>
-CONV_INLINE void mulConj(const V& ar, const V& ai, const V& wr, const V& wi, V& r, V& i)
+SIMD_INLINE void mulConj(const V& ar, const V& ai, const V& wr, const V& wi, V& r, V& i)
 {
     r = ar * wr + ai * wi;
     i = ai * wr - ar * wi;
@@ -63,32 +30,32 @@ CONV_INLINE void mulConj(const V& ar, const V& ai, const V& wr, const V& wi, V& 
 
 // Leading radix-2 stage of an odd stage count, half size h: (a, b) -> (a + b, (a - b) w^j).
 template <class V>
-CONV_INLINE void forwardRadix2(double* re, double* im, const double* wr, const double* wi, int h)
+SIMD_INLINE void forwardRadix2(double* re, double* im, const double* wr, const double* wi, int h)
 {
     for (int j = 0; j < h; j += kLanes<V>) {
-        const V ar = load<V>(re + j), ai = load<V>(im + j);
-        const V br = load<V>(re + j + h), bi = load<V>(im + j + h);
-        store(re + j, ar + br);
-        store(im + j, ai + bi);
+        const V ar = vload<V>(re + j), ai = vload<V>(im + j);
+        const V br = vload<V>(re + j + h), bi = vload<V>(im + j + h);
+        vstore(re + j, ar + br);
+        vstore(im + j, ai + bi);
         V r, i;
-        mul(ar - br, ai - bi, load<V>(wr + j), load<V>(wi + j), r, i);
-        store(re + j + h, r);
-        store(im + j + h, i);
+        cmul(ar - br, ai - bi, vload<V>(wr + j), vload<V>(wi + j), r, i);
+        vstore(re + j + h, r);
+        vstore(im + j + h, i);
     }
 }
 
 // Its adjoint: (a, b) -> (a + b conj(w^j), a - b conj(w^j)).
 template <class V>
-CONV_INLINE void backwardRadix2(double* re, double* im, const double* wr, const double* wi, int h)
+SIMD_INLINE void backwardRadix2(double* re, double* im, const double* wr, const double* wi, int h)
 {
     for (int j = 0; j < h; j += kLanes<V>) {
-        const V ar = load<V>(re + j), ai = load<V>(im + j);
+        const V ar = vload<V>(re + j), ai = vload<V>(im + j);
         V tr, ti;
-        mulConj(load<V>(re + j + h), load<V>(im + j + h), load<V>(wr + j), load<V>(wi + j), tr, ti);
-        store(re + j, ar + tr);
-        store(im + j, ai + ti);
-        store(re + j + h, ar - tr);
-        store(im + j + h, ai - ti);
+        mulConj(vload<V>(re + j + h), vload<V>(im + j + h), vload<V>(wr + j), vload<V>(wi + j), tr, ti);
+        vstore(re + j, ar + tr);
+        vstore(im + j, ai + ti);
+        vstore(re + j + h, ar - tr);
+        vstore(im + j + h, ai - ti);
     }
 }
 
@@ -96,7 +63,7 @@ CONV_INLINE void backwardRadix2(double* re, double* im, const double* wr, const 
 //   c0 = t0 + t2, c1 = (t0 - t2) w^2j, c2 = (t1 + t3) w^j, c3 = (t1 - t3) w^3j
 // with t0 = a0 + a2, t1 = a0 - a2, t2 = a1 + a3, t3 = -j (a1 - a3).
 template <class V>
-CONV_INLINE void forwardRadix4(double* re, double* im, const double* tw, int q, int n)
+SIMD_INLINE void forwardRadix4(double* re, double* im, const double* tw, int q, int n)
 {
     const double *w1r = tw, *w1i = tw + q, *w2r = tw + 2 * q, *w2i = tw + 3 * q, *w3r = tw + 4 * q,
                  *w3i = tw + 5 * q;
@@ -104,24 +71,24 @@ CONV_INLINE void forwardRadix4(double* re, double* im, const double* tw, int q, 
         double* r = re + b;
         double* i = im + b;
         for (int j = 0; j < q; j += kLanes<V>) {
-            const V a0r = load<V>(r + j), a0i = load<V>(i + j);
-            const V a1r = load<V>(r + j + q), a1i = load<V>(i + j + q);
-            const V a2r = load<V>(r + j + 2 * q), a2i = load<V>(i + j + 2 * q);
-            const V a3r = load<V>(r + j + 3 * q), a3i = load<V>(i + j + 3 * q);
+            const V a0r = vload<V>(r + j), a0i = vload<V>(i + j);
+            const V a1r = vload<V>(r + j + q), a1i = vload<V>(i + j + q);
+            const V a2r = vload<V>(r + j + 2 * q), a2i = vload<V>(i + j + 2 * q);
+            const V a3r = vload<V>(r + j + 3 * q), a3i = vload<V>(i + j + 3 * q);
             const V t0r = a0r + a2r, t0i = a0i + a2i, t1r = a0r - a2r, t1i = a0i - a2i;
             const V t2r = a1r + a3r, t2i = a1i + a3i, dr = a1r - a3r, di = a1i - a3i;
-            store(r + j, t0r + t2r);
-            store(i + j, t0i + t2i);
+            vstore(r + j, t0r + t2r);
+            vstore(i + j, t0i + t2i);
             V yr, yi;
-            mul(t0r - t2r, t0i - t2i, load<V>(w2r + j), load<V>(w2i + j), yr, yi);
-            store(r + j + q, yr);
-            store(i + j + q, yi);
-            mul(t1r + di, t1i - dr, load<V>(w1r + j), load<V>(w1i + j), yr, yi);
-            store(r + j + 2 * q, yr);
-            store(i + j + 2 * q, yi);
-            mul(t1r - di, t1i + dr, load<V>(w3r + j), load<V>(w3i + j), yr, yi);
-            store(r + j + 3 * q, yr);
-            store(i + j + 3 * q, yi);
+            cmul(t0r - t2r, t0i - t2i, vload<V>(w2r + j), vload<V>(w2i + j), yr, yi);
+            vstore(r + j + q, yr);
+            vstore(i + j + q, yi);
+            cmul(t1r + di, t1i - dr, vload<V>(w1r + j), vload<V>(w1i + j), yr, yi);
+            vstore(r + j + 2 * q, yr);
+            vstore(i + j + 2 * q, yi);
+            cmul(t1r - di, t1i + dr, vload<V>(w3r + j), vload<V>(w3i + j), yr, yi);
+            vstore(r + j + 3 * q, yr);
+            vstore(i + j + 3 * q, yi);
         }
     }
 }
@@ -129,7 +96,7 @@ CONV_INLINE void forwardRadix4(double* re, double* im, const double* tw, int q, 
 // Its adjoint: u1 = c1 conj(w^2j), u2 = c2 conj(w^j), u3 = c3 conj(w^3j); t0 = c0 + u1, t2 = c0 - u1,
 // t1 = u2 + u3, d = u2 - u3; a0 = t0 + t1, a2 = t0 - t1, a1 = t2 + j d, a3 = t2 - j d.
 template <class V>
-CONV_INLINE void backwardRadix4(double* re, double* im, const double* tw, int q, int n)
+SIMD_INLINE void backwardRadix4(double* re, double* im, const double* tw, int q, int n)
 {
     const double *w1r = tw, *w1i = tw + q, *w2r = tw + 2 * q, *w2i = tw + 3 * q, *w3r = tw + 4 * q,
                  *w3i = tw + 5 * q;
@@ -137,21 +104,21 @@ CONV_INLINE void backwardRadix4(double* re, double* im, const double* tw, int q,
         double* r = re + b;
         double* i = im + b;
         for (int j = 0; j < q; j += kLanes<V>) {
-            const V c0r = load<V>(r + j), c0i = load<V>(i + j);
+            const V c0r = vload<V>(r + j), c0i = vload<V>(i + j);
             V u1r, u1i, u2r, u2i, u3r, u3i;
-            mulConj(load<V>(r + j + q), load<V>(i + j + q), load<V>(w2r + j), load<V>(w2i + j), u1r, u1i);
-            mulConj(load<V>(r + j + 2 * q), load<V>(i + j + 2 * q), load<V>(w1r + j), load<V>(w1i + j), u2r, u2i);
-            mulConj(load<V>(r + j + 3 * q), load<V>(i + j + 3 * q), load<V>(w3r + j), load<V>(w3i + j), u3r, u3i);
+            mulConj(vload<V>(r + j + q), vload<V>(i + j + q), vload<V>(w2r + j), vload<V>(w2i + j), u1r, u1i);
+            mulConj(vload<V>(r + j + 2 * q), vload<V>(i + j + 2 * q), vload<V>(w1r + j), vload<V>(w1i + j), u2r, u2i);
+            mulConj(vload<V>(r + j + 3 * q), vload<V>(i + j + 3 * q), vload<V>(w3r + j), vload<V>(w3i + j), u3r, u3i);
             const V t0r = c0r + u1r, t0i = c0i + u1i, t2r = c0r - u1r, t2i = c0i - u1i;
             const V t1r = u2r + u3r, t1i = u2i + u3i, dr = u2r - u3r, di = u2i - u3i;
-            store(r + j, t0r + t1r);
-            store(i + j, t0i + t1i);
-            store(r + j + 2 * q, t0r - t1r);
-            store(i + j + 2 * q, t0i - t1i);
-            store(r + j + q, t2r - di);
-            store(i + j + q, t2i + dr);
-            store(r + j + 3 * q, t2r + di);
-            store(i + j + 3 * q, t2i - dr);
+            vstore(r + j, t0r + t1r);
+            vstore(i + j, t0i + t1i);
+            vstore(r + j + 2 * q, t0r - t1r);
+            vstore(i + j + 2 * q, t0i - t1i);
+            vstore(r + j + q, t2r - di);
+            vstore(i + j + q, t2i + dr);
+            vstore(r + j + 3 * q, t2r + di);
+            vstore(i + j + 3 * q, t2i - dr);
         }
     }
 }
@@ -159,7 +126,7 @@ CONV_INLINE void backwardRadix4(double* re, double* im, const double* tw, int q,
 // The last stage's butterflies (quarter size 1, no twiddles), on scalars or on vectors that each
 // hold the same member of several blocks.
 template <class T>
-CONV_INLINE void forwardLast(T& x0r, T& x0i, T& x1r, T& x1i, T& x2r, T& x2i, T& x3r, T& x3i)
+SIMD_INLINE void forwardLast(T& x0r, T& x0i, T& x1r, T& x1i, T& x2r, T& x2i, T& x3r, T& x3i)
 {
     const T t0r = x0r + x2r, t0i = x0i + x2i, t1r = x0r - x2r, t1i = x0i - x2i;
     const T t2r = x1r + x3r, t2i = x1i + x3i, dr = x1r - x3r, di = x1i - x3i;
@@ -174,7 +141,7 @@ CONV_INLINE void forwardLast(T& x0r, T& x0i, T& x1r, T& x1i, T& x2r, T& x2i, T& 
 }
 
 template <class T>
-CONV_INLINE void backwardLast(T& x0r, T& x0i, T& x1r, T& x1i, T& x2r, T& x2i, T& x3r, T& x3i)
+SIMD_INLINE void backwardLast(T& x0r, T& x0i, T& x1r, T& x1i, T& x2r, T& x2i, T& x3r, T& x3i)
 {
     const T t0r = x0r + x1r, t0i = x0i + x1i, t2r = x0r - x1r, t2i = x0i - x1i;
     const T t1r = x2r + x3r, t1i = x2i + x3i, dr = x2r - x3r, di = x2i - x3i;
@@ -188,19 +155,6 @@ CONV_INLINE void backwardLast(T& x0r, T& x0i, T& x1r, T& x1i, T& x2r, T& x2i, T&
     x3i = t2i - dr;
 }
 
-// 4x4 transpose of rows a, b, c, d.
-CONV_INLINE void transpose4(v4d& a, v4d& b, v4d& c, v4d& d)
-{
-    const v4d t0 = __builtin_shuffle(a, b, v4i{0, 4, 2, 6});
-    const v4d t1 = __builtin_shuffle(a, b, v4i{1, 5, 3, 7});
-    const v4d t2 = __builtin_shuffle(c, d, v4i{0, 4, 2, 6});
-    const v4d t3 = __builtin_shuffle(c, d, v4i{1, 5, 3, 7});
-    a = __builtin_shuffle(t0, t2, v4i{0, 1, 4, 5});
-    b = __builtin_shuffle(t1, t3, v4i{0, 1, 4, 5});
-    c = __builtin_shuffle(t0, t2, v4i{2, 3, 6, 7});
-    d = __builtin_shuffle(t1, t3, v4i{2, 3, 6, 7});
-}
-
 struct Stages {
     const double* tw;
     const int* q;
@@ -211,7 +165,7 @@ struct Stages {
 };
 
 template <class V>
-CONV_INLINE void forwardStages(double* re, double* im, const Stages& s)
+SIMD_INLINE void forwardStages(double* re, double* im, const Stages& s)
 {
     if (s.firstRadix2)
         forwardRadix2<V>(re, im, s.tw, s.tw + s.n / 2, s.n / 2);
@@ -220,7 +174,7 @@ CONV_INLINE void forwardStages(double* re, double* im, const Stages& s)
 }
 
 template <class V>
-CONV_INLINE void backwardStages(double* re, double* im, const Stages& s)
+SIMD_INLINE void backwardStages(double* re, double* im, const Stages& s)
 {
     for (int k = s.count - 1; k >= 0; --k)
         backwardRadix4<V>(re, im, s.tw + s.at[k], s.q[k], s.n);
@@ -230,7 +184,7 @@ CONV_INLINE void backwardStages(double* re, double* im, const Stages& s)
 
 // Forward last stage, product with the kernel spectrum and backward last stage in one pass, on
 // blocks of four in natural storage order.
-CONV_INLINE void middleNarrow(double* re, double* im, const double* hr, const double* hi, int n)
+SIMD_INLINE void middleNarrow(double* re, double* im, const double* hr, const double* hi, int n)
 {
     for (int b = 0; b < n; b += 4) {
         double xr[4], xi[4];
@@ -241,8 +195,7 @@ CONV_INLINE void middleNarrow(double* re, double* im, const double* hr, const do
         forwardLast(xr[0], xi[0], xr[1], xi[1], xr[2], xi[2], xr[3], xi[3]);
         for (int k = 0; k < 4; ++k) {
             const double a = xr[k], c = xi[k];
-            xr[k] = a * hr[b + k] - c * hi[b + k];
-            xi[k] = a * hi[b + k] + c * hr[b + k];
+            cmul(a, c, hr[b + k], hi[b + k], xr[k], xi[k]);
         }
         backwardLast(xr[0], xi[0], xr[1], xi[1], xr[2], xi[2], xr[3], xi[3]);
         for (int k = 0; k < 4; ++k) {
@@ -254,33 +207,22 @@ CONV_INLINE void middleNarrow(double* re, double* im, const double* hr, const do
 
 // The same on four blocks at a time: transposed so that each quad holds one member of the four blocks.
 // The kernel spectrum is stored in that transposed order, so the data are transposed back only once.
-CONV_INLINE void middleWide(double* re, double* im, const double* hr, const double* hi, int n)
+SIMD_INLINE void middleWide(double* re, double* im, const double* hr, const double* hi, int n)
 {
     for (int b = 0; b < n; b += 16) {
-        v4d x0r = load<v4d>(re + b), x1r = load<v4d>(re + b + 4), x2r = load<v4d>(re + b + 8),
-            x3r = load<v4d>(re + b + 12);
-        v4d x0i = load<v4d>(im + b), x1i = load<v4d>(im + b + 4), x2i = load<v4d>(im + b + 8),
-            x3i = load<v4d>(im + b + 12);
-        transpose4(x0r, x1r, x2r, x3r);
-        transpose4(x0i, x1i, x2i, x3i);
+        v4d x0r, x1r, x2r, x3r, x0i, x1i, x2i, x3i;
+        loadTransposed(re + b, x0r, x1r, x2r, x3r);
+        loadTransposed(im + b, x0i, x1i, x2i, x3i);
         forwardLast(x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i);
         v4d* xs[4][2] = {{&x0r, &x0i}, {&x1r, &x1i}, {&x2r, &x2i}, {&x3r, &x3i}};
         for (int k = 0; k < 4; ++k) {
             const v4d a = *xs[k][0], c = *xs[k][1];
-            const v4d pr = load<v4d>(hr + b + 4 * k), pi = load<v4d>(hi + b + 4 * k);
-            mul(a, c, pr, pi, *xs[k][0], *xs[k][1]);
+            const v4d pr = vload<v4d>(hr + b + 4 * k), pi = vload<v4d>(hi + b + 4 * k);
+            cmul(a, c, pr, pi, *xs[k][0], *xs[k][1]);
         }
         backwardLast(x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i);
-        transpose4(x0r, x1r, x2r, x3r);
-        transpose4(x0i, x1i, x2i, x3i);
-        store(re + b, x0r);
-        store(re + b + 4, x1r);
-        store(re + b + 8, x2r);
-        store(re + b + 12, x3r);
-        store(im + b, x0i);
-        store(im + b + 4, x1i);
-        store(im + b + 8, x2i);
-        store(im + b + 12, x3i);
+        storeTransposed(re + b, x0r, x1r, x2r, x3r);
+        storeTransposed(im + b, x0i, x1i, x2i, x3i);
     }
 }
 
@@ -312,20 +254,6 @@ void convolveAvx2(double* re, double* im, const double* hr, const double* hi, co
     backwardStages<v4d>(re, im, s);
 }
 #pragma GCC pop_options
-
-bool haveAvx2()
-{
-    static const bool yes = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return yes;
-}
-#else
-bool haveAvx2()
-{
-    return false;
-}
 #endif
 
 int bitReverse(int v, int bits)

@@ -1,4 +1,5 @@
 #include "dsp/FFT.h"
+#include "dsp/SimdVector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,41 +20,14 @@ constexpr double kSqrtHalf = 0.7071067811865476;
 const char* const kInvalidFFT = "Invalid FFT type or size.";
 const char* const kInvalidWindow = "Incorrect window type in WindowFFTData";
 
-// The butterflies run on GCC vector types: pairs of doubles at the x86-64 baseline (SSE2), quads
-// where the processor has AVX2. Both paths do the same arithmetic in the same order (no fused
+// The butterflies run on the vector types of dsp/SimdVector.h: pairs of doubles at the x86-64 baseline,
+// quads where the processor has AVX2. Both paths do the same arithmetic in the same order (no fused
 // multiply-add), so they give identical results.
-typedef double v2d __attribute__((vector_size(16)));
-typedef double v4d __attribute__((vector_size(32)));
-typedef long long v2i __attribute__((vector_size(16)));
-typedef long long v4i __attribute__((vector_size(32)));
+using namespace simd;
 typedef int v8si __attribute__((vector_size(32)));
 
-#if defined(__GNUC__) && !defined(__clang__)
-// The quad helpers are always inlined into functions built for AVX2, so no vector crosses a call.
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-#define FFT_INLINE inline __attribute__((always_inline))
-
 template <class V>
-constexpr int kLanes = sizeof(V) / sizeof(double);
-
-// Loads and stores go through memcpy so the caller's arrays need no particular alignment.
-template <class V>
-FFT_INLINE V vload(const double* p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-FFT_INLINE void vstore(double* p, const V& v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-template <class V>
-FFT_INLINE V vgather(const double* p, int stride)
+SIMD_INLINE V vgather(const double* p, int stride)
 {
     if constexpr (kLanes<V> == 2)
         return V{p[0], p[stride]};
@@ -63,7 +37,7 @@ FFT_INLINE V vgather(const double* p, int stride)
 
 // p[0], p[2], p[4], ...
 template <class V>
-FFT_INLINE V vevens(const double* p)
+SIMD_INLINE V vevens(const double* p)
 {
     const V a = vload<V>(p), b = vload<V>(p + kLanes<V>);
     if constexpr (kLanes<V> == 2)
@@ -73,7 +47,7 @@ FFT_INLINE V vevens(const double* p)
 }
 
 template <class V>
-FFT_INLINE V vramp(int k)
+SIMD_INLINE V vramp(int k)
 {
     if constexpr (kLanes<V> == 2)
         return V{double(k), double(k + 1)};
@@ -116,7 +90,7 @@ void buildBitReversal(int* rev, int N)
 // sin and cos for 0 <= x < pi/4 by their Taylor series (terms up to x^17 and x^18), within one
 // unit in the last place of the library functions; unlike those they vectorise.
 template <class V>
-FFT_INLINE V vsin(const V& x)
+SIMD_INLINE V vsin(const V& x)
 {
     const V z = x * x;
     const V p =
@@ -131,7 +105,7 @@ FFT_INLINE V vsin(const V& x)
 }
 
 template <class V>
-FFT_INLINE V vcos(const V& x)
+SIMD_INLINE V vcos(const V& x)
 {
     const V z = x * x;
     const V q =
@@ -148,7 +122,7 @@ FFT_INLINE V vcos(const V& x)
 }
 
 template <class V>
-FFT_INLINE V vreverse(const V& v)
+SIMD_INLINE V vreverse(const V& v)
 {
     if constexpr (kLanes<V> == 2)
         return __builtin_shuffle(v, v2i{1, 0});
@@ -160,7 +134,7 @@ FFT_INLINE V vreverse(const V& v)
 // (N >= 16). A short last block is taken as the last W values, overlapping the one before; the
 // overlap is recomputed to the same values.
 template <class V>
-FFT_INLINE void fillOctants(double* twRe, double* twIm, int N, double sigma)
+SIMD_INLINE void fillOctants(double* twRe, double* twIm, int N, double sigma)
 {
     const int n8 = N / 8, n4 = N / 4, n2 = N / 2;
     constexpr int W = kLanes<V>;
@@ -200,18 +174,10 @@ FFT_INLINE void fillOctants(double* twRe, double* twIm, int N, double sigma)
     }
 }
 
-// Complex product (a + jb)(p + jq) of the butterfly.
-template <class V>
-FFT_INLINE void cmul(const V& a, const V& b, const V& p, const V& q, V& re, V& im)
-{
-    re = a * p - b * q;
-    im = a * q + b * p;
-}
-
 // The butterflies of stages 1 and 2 for one group of four values. Their twiddles are w[0] = 1 and
 // w[N/4] = 0 + j*s, so no product is needed: (0 + js)(p + jq) = -s*q + j*s*p.
 template <class T>
-FFT_INLINE void firstTwoButterflies(T& x0r, T& x0i, T& x1r, T& x1i, T& x2r, T& x2i, T& x3r, T& x3i, double s)
+SIMD_INLINE void firstTwoButterflies(T& x0r, T& x0i, T& x1r, T& x1i, T& x2r, T& x2i, T& x3r, T& x3i, double s)
 {
     const T y0r = x0r + x1r, y0i = x0i + x1i;
     const T y1r = x0r - x1r, y1i = x0i - x1i;
@@ -228,45 +194,21 @@ FFT_INLINE void firstTwoButterflies(T& x0r, T& x0i, T& x1r, T& x1i, T& x2r, T& x
     x3i = y1i - ti;
 }
 
-// 4x4 transpose of rows a, b, c, d.
-FFT_INLINE void transpose4(v4d& a, v4d& b, v4d& c, v4d& d)
-{
-    const v4d t0 = __builtin_shuffle(a, b, v4i{0, 4, 2, 6});
-    const v4d t1 = __builtin_shuffle(a, b, v4i{1, 5, 3, 7});
-    const v4d t2 = __builtin_shuffle(c, d, v4i{0, 4, 2, 6});
-    const v4d t3 = __builtin_shuffle(c, d, v4i{1, 5, 3, 7});
-    a = __builtin_shuffle(t0, t2, v4i{0, 1, 4, 5});
-    b = __builtin_shuffle(t1, t3, v4i{0, 1, 4, 5});
-    c = __builtin_shuffle(t0, t2, v4i{2, 3, 6, 7});
-    d = __builtin_shuffle(t1, t3, v4i{2, 3, 6, 7});
-}
-
 // Stages 1 and 2 in one pass, from in to out. With quads, four groups at a time: transposed so that
 // each vector holds the same member of four groups.
 template <class V>
-FFT_INLINE void passFirstTwo(const double* inRe, const double* inIm, double* outRe, double* outIm, double s,
+SIMD_INLINE void passFirstTwo(const double* inRe, const double* inIm, double* outRe, double* outIm, double s,
                              int N)
 {
     int d = 0;
     if constexpr (kLanes<V> == 4) {
         for (; d + 16 <= N; d += 16) {
-            v4d x0r = vload<V>(inRe + d), x1r = vload<V>(inRe + d + 4);
-            v4d x2r = vload<V>(inRe + d + 8), x3r = vload<V>(inRe + d + 12);
-            v4d x0i = vload<V>(inIm + d), x1i = vload<V>(inIm + d + 4);
-            v4d x2i = vload<V>(inIm + d + 8), x3i = vload<V>(inIm + d + 12);
-            transpose4(x0r, x1r, x2r, x3r);
-            transpose4(x0i, x1i, x2i, x3i);
+            v4d x0r, x1r, x2r, x3r, x0i, x1i, x2i, x3i;
+            loadTransposed(inRe + d, x0r, x1r, x2r, x3r);
+            loadTransposed(inIm + d, x0i, x1i, x2i, x3i);
             firstTwoButterflies(x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i, s);
-            transpose4(x0r, x1r, x2r, x3r);
-            transpose4(x0i, x1i, x2i, x3i);
-            vstore(outRe + d, x0r);
-            vstore(outRe + d + 4, x1r);
-            vstore(outRe + d + 8, x2r);
-            vstore(outRe + d + 12, x3r);
-            vstore(outIm + d, x0i);
-            vstore(outIm + d + 4, x1i);
-            vstore(outIm + d + 8, x2i);
-            vstore(outIm + d + 12, x3i);
+            storeTransposed(outRe + d, x0r, x1r, x2r, x3r);
+            storeTransposed(outIm + d, x0i, x1i, x2i, x3i);
         }
     }
     for (; d < N; d += 4) {
@@ -288,7 +230,7 @@ FFT_INLINE void passFirstTwo(const double* inRe, const double* inIm, double* out
 
 // The bit-reversal table, eight entries at a time once the doubling has reached eight.
 template <class V>
-FFT_INLINE void buildBitReversalFast(int* rev, int N)
+SIMD_INLINE void buildBitReversalFast(int* rev, int N)
 {
     rev[0] = 0;
     int l = 1;
@@ -314,7 +256,7 @@ FFT_INLINE void buildBitReversalFast(int* rev, int N)
 // dst[i], dst[i + N/2], dst[i + N/4] and dst[i + 3N/4]; with quads, four such rows are loaded and
 // transposed.
 template <class V>
-FFT_INLINE void permute(const double* src, double* dst, const int* rev, int N)
+SIMD_INLINE void permute(const double* src, double* dst, const int* rev, int N)
 {
     if constexpr (kLanes<V> == 4) {
         if (N >= 16) {
@@ -339,7 +281,7 @@ FFT_INLINE void permute(const double* src, double* dst, const int* rev, int N)
 // Each group of four values is read once and written once, with exactly the butterflies of the two
 // stages, so in and out may be the same pair.
 template <class V>
-FFT_INLINE void passTwo(const double* inRe, const double* inIm, double* outRe, double* outIm,
+SIMD_INLINE void passTwo(const double* inRe, const double* inIm, double* outRe, double* outIm,
                         const double* twRe, const double* twIm, int c, int n, int N)
 {
     const int h = n / 2;
@@ -391,7 +333,7 @@ FFT_INLINE void passTwo(const double* inRe, const double* inIm, double* outRe, d
 
 // The last stage alone (half-size N/2, twiddle stride 1), in place.
 template <class V>
-FFT_INLINE void passLast(double* re, double* im, const double* twRe, const double* twIm, int N)
+SIMD_INLINE void passLast(double* re, double* im, const double* twRe, const double* twIm, int N)
 {
     const int c = N / 2;
     for (int j = 0; j < c; j += kLanes<V>) {
@@ -412,7 +354,7 @@ FFT_INLINE void passLast(double* re, double* im, const double* twRe, const doubl
 // fused passes keep that: the first goes scratch -> re/im, the rest run in place, except that for
 // an even count the last one writes back into the scratch pair.
 template <class V>
-FFT_INLINE void runStages(double* re, double* im, double* scratchRe, double* scratchIm, const double* twRe,
+SIMD_INLINE void runStages(double* re, double* im, double* scratchRe, double* scratchIm, const double* twRe,
                           const double* twIm, int N, int log2N)
 {
     passFirstTwo<V>(scratchRe, scratchIm, re, im, twIm[N / 4], N);
@@ -429,7 +371,7 @@ FFT_INLINE void runStages(double* re, double* im, double* scratchRe, double* scr
 }
 
 template <class V>
-FFT_INLINE void scaleInto(double* dstRe, double* dstIm, const double* srcRe, const double* srcIm, double s, int N)
+SIMD_INLINE void scaleInto(double* dstRe, double* dstIm, const double* srcRe, const double* srcIm, double s, int N)
 {
     for (int i = 0; i < N; i += kLanes<V>) {
         vstore(dstRe + i, vload<V>(srcRe + i) * s);
@@ -438,7 +380,7 @@ FFT_INLINE void scaleInto(double* dstRe, double* dstIm, const double* srcRe, con
 }
 
 template <class V>
-FFT_INLINE void bitReverseInput(const double* re, const double* im, double* scratchRe, double* scratchIm, int* rev,
+SIMD_INLINE void bitReverseInput(const double* re, const double* im, double* scratchRe, double* scratchIm, int* rev,
                                 int N)
 {
     buildBitReversalFast<V>(rev, N);
@@ -477,14 +419,6 @@ FFT_KERNELS(Base, v2d)
 FFT_KERNELS(Avx2, v4d)
 #pragma GCC pop_options
 
-bool haveAvx2()
-{
-    static const bool yes = [] {
-        __builtin_cpu_init();   // may run before the library's own start-up code
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return yes;
-}
 #define FFT_DISPATCH(NAME, ...)                  \
     do {                                         \
         if (haveAvx2())                          \

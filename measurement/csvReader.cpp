@@ -1,9 +1,8 @@
 #include "measurement/csvReader.h"
 
+#include "platform/core/files.h"
 #include "platform/core/msgbox.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <locale.h>
@@ -242,16 +241,9 @@ namespace {
 
 // Opens a regular file only: a named pipe would block the open until a writer comes, a device such
 // as /dev/zero would give rows without end. Null for anything else.
-FILE* OpenRegularFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+FILE* OpenLogFile(const std::string& path) {
+    const int fd = OpenRegularFile(path);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     FILE* f = ::fdopen(fd, "rb");
     if (!f) ::close(fd);
     return f;
@@ -261,7 +253,7 @@ FILE* OpenRegularFile(const std::string& path) {
 
 bool csvOpen(const std::string& path) {
     csvClose();
-    G_Fp = OpenRegularFile(path);
+    G_Fp = OpenLogFile(path);
     if (!G_Fp) {
         ShowMessageBox(kOpenFailed, kCaption, MB_ICONWARNING);
         return false;

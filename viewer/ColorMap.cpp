@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/sysutils.h"
 #include "platform/ui/Application.h"
 #include "viewer/Canvas.h"
 #include "viewer/Main.h"
@@ -40,13 +41,6 @@ std::string Printf(const char* format, double v)
 {
     char buf[64];
     std::snprintf(buf, sizeof buf, format, v);
-    return buf;
-}
-
-std::string PrintInt(int v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d", v);
     return buf;
 }
 
@@ -108,7 +102,7 @@ void TMainForm::setY_axis(int)
         const double rem = d - n * step;
         for (int i = 0; i < n; ++i)
             canvas->TextOut(40, static_cast<int>(i * px * step + px * rem),
-                            PrintInt(static_cast<int>((b - rem) - i * step)));
+                            IntToStr(static_cast<int>((b - rem) - i * step)));
     }
     canvas->TextOut(40, Hc - kLabelTextHeightRoom, Printf("%.1f", a));
 }

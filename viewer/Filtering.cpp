@@ -18,6 +18,22 @@ const char* const kInformation = "information";
 // The progress bar and the message loop are served once per this many samples.
 constexpr std::size_t kSamplesPerPump = 10000;
 
+// Fills out with value(j) for j = 0 .. n - 1 in order, serving the progress bar (set up by the caller) and
+// the message loop on the way, and leaves the bar at 0.
+template <class F>
+void FillWithProgress(std::vector<double>& out, std::size_t n, TProgressBar* bar, F value)
+{
+    out.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        out[j] = value(j);
+        if (j % kSamplesPerPump == 0) {
+            bar->setPosition(static_cast<int>(j));
+            Application->ProcessMessages();
+        }
+    }
+    bar->setPosition(0);
+}
+
 // Row of sample j of a display channel that `columns` log columns fill (two when the header repeats it).
 inline int64_t RowOf(std::size_t j, int columns)
 {
@@ -90,15 +106,7 @@ void TMainForm::redrawRaw(TDateTime base, double sign)
         }
         const std::size_t n = raw.size();
         resetProgressBar(static_cast<int>(n));
-        shown.resize(n);
-        for (std::size_t j = 0; j < n; ++j) {
-            shown[j] = sign * raw[j];
-            if (j % kSamplesPerPump == 0) {
-                ProgressBar1->setPosition(static_cast<int>(j));
-                Application->ProcessMessages();
-            }
-        }
-        ProgressBar1->setPosition(0);
+        FillWithProgress(shown, n, ProgressBar1, [&](std::size_t j) { return sign * raw[j]; });
         ShowCurve(series, shown, base, LogColumnsOf(i));
     }
 }
@@ -121,18 +129,12 @@ void TMainForm::filterPass(TDateTime base, double sign, double lpf, double hpf, 
         // Every channel from rest: no filter state carries over from the channel before.
         filter.IIRInit(lpf, hpf, bsf, bsfWidth, G_Sample);
         resetProgressBar(static_cast<int>(n));
-        filtered.resize(n);
-        for (std::size_t j = 0; j < n; ++j) {
+        FillWithProgress(filtered, n, ProgressBar1, [&](std::size_t j) {
             double in = raw[j];
             double y;
             filter.IIRFilt(&in, &y, 1);
-            filtered[j] = sign * y;
-            if (j % kSamplesPerPump == 0) {
-                ProgressBar1->setPosition(static_cast<int>(j));
-                Application->ProcessMessages();
-            }
-        }
-        ProgressBar1->setPosition(0);
+            return sign * y;
+        });
 
         // The means are taken over the signed values, so the curve carries the sign once.
         if (movAve > 0) {

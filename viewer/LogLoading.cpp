@@ -1,7 +1,5 @@
 // Loading a log: the file button's road from the open dialog to the loaded view. The log is read once,
 // row by row, into the charts and the sample vectors; its annotation file gives the annotation marks.
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -11,13 +9,13 @@
 #include "measurement/Annotation.h"
 #include "measurement/csvReader.h"
 #include "platform/core/files.h"
+#include "platform/core/memory.h"
 #include "platform/ui/Application.h"
 #include "viewer/LoadingForm.h"
 #include "viewer/Main.h"
 
 namespace {
 
-const char* const kMainCaption = "Kelmira";
 const char* const kLogFilter = "ログファイル (*.csv)|*.csv";
 const char* const kNoAccess = "ログファイルへアクセスできませんでした";
 const char* const kBadFormat = "ログファイルの形式が不正です";
@@ -52,12 +50,7 @@ void ReserveSamples(std::vector<double>& v, std::size_t rows)
     } catch (const std::bad_alloc&) {
         return;   // only an estimate: the vector grows as it fills
     }
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(v.data()) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(v.data() + v.capacity())) & ~(kHuge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
+    AdviseHugePages(v.data(), v.capacity() * sizeof(double));
 }
 
 }  // namespace
@@ -139,9 +132,7 @@ void TMainForm::loadLog()
 
     // Positions are bytes; a log of 2 GiB or more moves the bar in steps of several bytes.
     progressScale_ = size / INT_MAX + 1;
-    ProgressBar1->setMax(static_cast<int>(size / progressScale_));
-    ProgressBar1->setPosition(0);
-    ProgressBar1->setMin(0);
+    resetProgressBar(static_cast<int>(size / progressScale_));
 
     if (!csvOpen(path)) return;
     LogCloser closer;

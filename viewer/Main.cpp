@@ -53,9 +53,9 @@ namespace {
 const char* const kSettingFileName = "setting_bv.ini";
 std::string settingFolder;
 
-const char* const kMainCaption = "Kelmira";
-
 }  // namespace
+
+const char* const kMainCaption = "Kelmira";
 
 std::string SettingFilePath()
 {

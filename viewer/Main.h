@@ -220,6 +220,9 @@ private:
     bool drawAgain_ = false;
 };
 
+// The main window's caption; with a log shown it reads "<caption> :: <log file name>".
+extern const char* const kMainCaption;
+
 // Full path of the settings file: "setting_bv.ini" in the program's folder, unless tests moved it.
 std::string SettingFilePath();
 // Tests keep their settings files apart; an empty folder goes back to the program's folder.

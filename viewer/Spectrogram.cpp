@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dsp/FFT.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/Application.h"
 #include "viewer/Main.h"
@@ -22,17 +23,6 @@ bool FrequencyRangeValid(double hs, double he, double fs)
 bool PowerRangeValid(double ps, double pe)
 {
     return ps >= 0 && pe > 0 && ps < pe;
-}
-
-// The lengths the transform takes; another typed length is refused by it when the frames are computed.
-bool TransformLength(int n)
-{
-    return n >= 8 && n <= (1 << 20) && (n & (n - 1)) == 0;
-}
-
-std::string IntText(int v)
-{
-    return std::to_string(v);
 }
 
 std::string OneDecimal(double v)
@@ -126,9 +116,9 @@ void TMainForm::RG_DispSelectClick(TObject*)
     changeChart(mode);
     if (mode != 1) return;
     E_Hz_Start->setText("0");
-    E_Hz_End->setText(IntText(static_cast<int>(G_Sample) / 2));
-    E_Power_Start->setText(IntText(0));
-    E_Power_End->setText(IntText(1000));
+    E_Hz_End->setText(IntToStr(static_cast<int>(G_Sample) / 2));
+    E_Power_Start->setText(IntToStr(0));
+    E_Power_End->setText(IntToStr(1000));
     ColorBar->setVisible(false);
     WaveletCanvas->setVisible(false);
     // The group stays enabled while the raw curves are redrawn after an inversion change; that work
@@ -193,9 +183,7 @@ bool TMainForm::execFFT()
 
         const TChartSeries* series = G_TChart[channel]->Series(0);
         const int n = series->Count();
-        ProgressBar1->setMax(n);
-        ProgressBar1->setPosition(0);
-        ProgressBar1->setMin(0);
+        resetProgressBar(n);
         G_WavletResult.reserve(static_cast<size_t>(n / (info.windowCycle - info.overlap)) + 2);
 
         // The charts show the inverted curve while inversion is on: undo it.
@@ -257,7 +245,7 @@ void TMainForm::chgFftDisp()
         const int O = info.overlap;
         // Frames of another window length hold other bins: compute them again first. A length the
         // transform refuses is left to the update button; paging draws the kept frames.
-        if (G_is_FFT_Initialized && framesWindow_ != W && TransformLength(W)) {
+        if (G_is_FFT_Initialized && framesWindow_ != W && IsValidFFTSize(W) != 0) {
             drawing_ = false;
             execFFT();
             drawing_ = true;
@@ -273,9 +261,7 @@ void TMainForm::chgFftDisp()
         setY_axis(0);
         setSpecificfreq(&info);
 
-        ProgressBar1->setMax(F);
-        ProgressBar1->setPosition(0);
-        ProgressBar1->setMin(0);
+        resetProgressBar(F);
         // An empty channel starts at its first frame rather than dividing 0 by 0.
         const int first = points > 0
                               ? static_cast<int>((static_cast<double>(static_cast<int64_t>(page - 1) * P) / points) * R)
@@ -311,8 +297,8 @@ void TMainForm::btn_FftUpdateClick(TObject*)
     }
     if (!FrequencyRangeValid(hs, he, fs)) {
         Application->MessageBox("表示周波数の範囲が不正です", "Warning", MB_ICONWARNING);
-        E_Hz_Start->setText(IntText(0));
-        E_Hz_End->setText(IntText(static_cast<int>(fs) / 2));
+        E_Hz_Start->setText(IntToStr(0));
+        E_Hz_End->setText(IntToStr(static_cast<int>(fs) / 2));
         return;
     }
     double ps = 0;
@@ -321,8 +307,8 @@ void TMainForm::btn_FftUpdateClick(TObject*)
     if (!numbers || !PowerRangeValid(ps, pe)) {
         Application->MessageBox(numbers ? "Power値の範囲が不正です" : "Power値には数値を指定してください", "Warning",
                                 MB_ICONWARNING);
-        E_Power_Start->setText(IntText(static_cast<int>(kDefaultPowerStart)));
-        E_Power_End->setText(IntText(static_cast<int>(kDefaultPowerEnd)));
+        E_Power_Start->setText(IntToStr(static_cast<int>(kDefaultPowerStart)));
+        E_Power_End->setText(IntToStr(static_cast<int>(kDefaultPowerEnd)));
         return;
     }
     validHzStart_ = hs;

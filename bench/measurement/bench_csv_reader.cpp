@@ -7,6 +7,7 @@
 // before every pass, so the vectors fault in 128 MB of new pages each time (very slow on virtual
 // machines, and the same cost for both loops).
 #include "measurement/csvReader.h"
+#include "bench/support/FgetsStrtod.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -110,19 +111,7 @@ void BM_FgetsStrtodLoop(benchmark::State& state) {
         startPass(state);
         const auto t0 = std::chrono::steady_clock::now();
         std::vector<double> data[kChannels];
-        FILE* f = std::fopen(log.path().c_str(), "r");
-        char line[1024];
-        std::fgets(line, sizeof line, f);   // header
-        while (std::fgets(line, sizeof line, f)) {
-            char* p = std::strchr(line, ',');
-            if (!p) break;
-            for (int c = 0; c < kChannels; ++c) {
-                char* e;
-                data[c].push_back(std::strtod(p + 1, &e));
-                p = e;
-            }
-        }
-        std::fclose(f);
+        bench_support::FgetsStrtodRead(log.path(), data, kChannels);
         rows = data[0].size();
         benchmark::DoNotOptimize(data);
         secs += seconds(t0, std::chrono::steady_clock::now());

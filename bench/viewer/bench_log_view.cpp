@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/FgetsStrtod.h"
 #include "measurement/SettingFile.h"
 #include "platform/core/files.h"
 #include "platform/ui/Application.h"
@@ -206,19 +207,7 @@ void BM_FgetsStrtodLoop(benchmark::State& state)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         std::vector<double> data[kChannels];
-        FILE* f = std::fopen(path.c_str(), "r");
-        char line[1024];
-        std::fgets(line, sizeof line, f);
-        while (std::fgets(line, sizeof line, f)) {
-            char* p = std::strchr(line, ',');
-            if (!p) break;
-            for (int c = 0; c < kChannels; ++c) {
-                char* e;
-                data[c].push_back(std::strtod(p + 1, &e));
-                p = e;
-            }
-        }
-        std::fclose(f);
+        bench_support::FgetsStrtodRead(path, data, kChannels);
         benchmark::DoNotOptimize(data);
         secs += Seconds(t0, std::chrono::steady_clock::now());
         if (data[0].size() != std::size_t(kMillionRows)) state.SkipWithError("row count");

@@ -1,6 +1,9 @@
 #include "platform/core/files.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -63,6 +66,26 @@ bool DeleteFile(const std::string& path)
 {
     // unlink refuses folders, which is what we want.
     return !path.empty() && ::unlink(path.c_str()) == 0;
+}
+
+int OpenRegularFile(const std::string& path)
+{
+    // Without O_NONBLOCK the open of a pipe would wait for a writer; it is taken off again once the
+    // file is known to be a plain one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
 int64_t FileSize(const std::string& path)

@@ -18,6 +18,10 @@ bool DirectoryExists(const std::string& path);
 bool ForceDirectories(const std::string& path);
 // Deletes a file (not a folder); true on success.
 bool DeleteFile(const std::string& path);
+// Opens a regular file (or a link to one) for reading, close-on-exec, and gives its descriptor. A
+// named pipe does not block the open and, like a folder or a device, is refused: -1 with errno EINVAL.
+// Any other failure gives -1 with the errno of the open.
+int OpenRegularFile(const std::string& path);
 // Size in bytes, -1 when the file is missing.
 int64_t FileSize(const std::string& path);
 // Folder of the running executable, ending in "/".

@@ -251,15 +251,9 @@ TMemIniFile::TMemIniFile(const std::string& fileName) : fileName_(fileName)
         return EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
     };
     // Not blocking on a pipe, and never reading a device without end: only plain files are read.
-    int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFile(fileName);
     if (fd < 0)
         throw openError(errno);
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int err = S_ISREG(st.st_mode) ? errno : EINVAL;
-        ::close(fd);
-        throw openError(err);
-    }
     std::unique_ptr<FILE, int (*)(FILE*)> f(::fdopen(fd, "rb"), &std::fclose);
     if (!f) {
         int err = errno;

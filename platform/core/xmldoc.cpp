@@ -1,9 +1,8 @@
 #include "platform/core/xmldoc.h"
 
+#include "platform/core/files.h"
 #include "platform/core/xmlbudget.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <libxml/encoding.h>
@@ -183,14 +182,12 @@ xmlDocPtr ParseFile(const std::string& fileName) {
     if (fileName.find('\0') != std::string::npos)
         throw EXMLDocError("Cannot open file \"" + fileName + "\". Invalid file name");
     Fd file;
-    file.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (file.fd < 0)
-        throw EXMLDocError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw EXMLDocError("Cannot open file \"" + fileName + "\". Not a regular file");
-    int flags = ::fcntl(file.fd, F_GETFL);
-    if (flags >= 0) ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.fd = OpenRegularFile(fileName);
+    if (file.fd < 0) {
+        const int err = errno;
+        throw EXMLDocError("Cannot open file \"" + fileName + "\". " +
+                           (err == EINVAL ? "Not a regular file" : std::strerror(err)));
+    }
 
     xmlInitParser();
     UseWindowsJapaneseCodePage();

@@ -1,6 +1,6 @@
 #include "platform/ui/ChartData.h"
 
-#include <sys/mman.h>
+#include "platform/core/memory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -42,9 +42,7 @@ double* AllocValues(std::size_t count)
     void* p = nullptr;
     if (count == TChartPoints::kChunk) {
         p = std::aligned_alloc(bytes, bytes);
-#ifdef MADV_HUGEPAGE
-        if (p) madvise(p, bytes, MADV_HUGEPAGE);
-#endif
+        if (p) AdviseHugePages(p, bytes);
     } else {
         p = std::malloc(bytes);
     }
@@ -253,12 +251,7 @@ void TChartPoints::AddLevel()
     // A level grown block by block would copy itself at every doubling, each time into fresh pages.
     std::vector<TMinMax>& level = levels_.back();
     level.reserve(blocks + 1);
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(level.data()) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(level.data() + level.capacity()) & ~(kHuge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
+    AdviseHugePages(level.data(), level.capacity() * sizeof(TMinMax));
 }
 
 void TChartPoints::TruncatePyramid(std::size_t index)

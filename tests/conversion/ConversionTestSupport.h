@@ -29,14 +29,22 @@ using viewer_test::TempFolder;
 // The start of every test log: 10:15:30.250 on 1 Dec 2021 in a zone nine hours east of UTC.
 inline const char* const kStartIso = "2021-12-01T10:15:30.250+09:00";
 
+// The lines of a written file, each without its CR LF; a last line without one is left out.
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
 class ConversionTest : public ::testing::Test {
 public:
     void SetUp() override
     {
         viewer_test::EnsureApplication();
-        SetDecimalSeparator('.');
-        SettingFileResetForTest();
-        SetSettingFileFolder(settings.folder());
+        viewer_test::UseSettingsFolder(settings.folder());
         main = std::make_unique<TMainForm>(Application);
         MainForm = main.get();
         main->DoCreate();
@@ -66,8 +74,7 @@ public:
         G_datetime = 0;
         G_FNameFix.clear();
         G_iszorv2 = false;
-        SettingFileResetForTest();
-        SetSettingFileFolder("");
+        viewer_test::ForgetSettings();
     }
 
     // Puts a log into the main window's globals as a load leaves them: display channel -> samples. The

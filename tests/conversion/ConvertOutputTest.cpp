@@ -39,15 +39,6 @@ std::string Fixture(const std::string& name)
     return test_support::ReadFileBytes(std::string(TEST_DATA_DIR) + "/" + name);
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 class OutputTest : public ConversionTest {};
 
 TEST_F(OutputTest, WaveformFileMatchesTheHandComputedFileByteForByte)

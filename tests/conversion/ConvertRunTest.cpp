@@ -15,15 +15,6 @@ using namespace conversion_test;
 
 const std::string kSuccess = "処理が正常に終了しました";
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 std::vector<double> Ramp(int n)
 {
     std::vector<double> v;

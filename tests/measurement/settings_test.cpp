@@ -15,6 +15,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+enum class Outcome { Read, IndexError, ConversionError };
+
+// Runs f and tells which way it ended.
+template <typename F>
+Outcome HowItEnds(F f)
+{
+    try {
+        f();
+    } catch (const EListError&) {
+        return Outcome::IndexError;
+    } catch (const EConvertError&) {
+        return Outcome::ConversionError;
+    }
+    return Outcome::Read;
+}
+
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,6 +58,18 @@ protected:
         return SettingFile->ReadString(section, key, "<absent>");
     }
     std::string FileBytes() const { return test_support::ReadFileBytes(path_); }
+
+    // Reopens the store over a file whose DispWaveRange holds stored and reads the range back (both
+    // values start at -9): how the read ends and what it leaves.
+    void ExpectDispWaveRangeRead(const std::string& stored, Outcome outcome, double low, double high)
+    {
+        SettingFileResetForTest();
+        Open("[FFT]\r\nDispWaveRange=" + stored + "\r\n");
+        double gotLow = -9, gotHigh = -9;
+        EXPECT_EQ(HowItEnds([&] { LoadDispWaveRanges(&gotLow, &gotHigh); }), outcome);
+        EXPECT_EQ(gotLow, low);
+        EXPECT_EQ(gotHigh, high);
+    }
 
     test_support::TempDir dir_;
     const std::string path_ = dir_.Path("setting_bv.ini");
@@ -302,22 +330,6 @@ TEST_F(SettingsTest, WaveRangesStopAtTheFirstMissingBand)
     EXPECT_EQ(Stored("FFT", "3"), "<absent>");   // nothing written back
 }
 
-enum class Outcome { Read, IndexError, ConversionError };
-
-// Runs f and tells which way it ended.
-template <typename F>
-Outcome HowItEnds(F f)
-{
-    try {
-        f();
-    } catch (const EListError&) {
-        return Outcome::IndexError;
-    } catch (const EConvertError&) {
-        return Outcome::ConversionError;
-    }
-    return Outcome::Read;
-}
-
 TEST_F(SettingsTest, BadBandValues)
 {
     struct Case { const char* value; Outcome outcome; };
@@ -366,12 +378,7 @@ TEST_F(SettingsTest, DispWaveRangeOutputsUpToTheError)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        SettingFileResetForTest();
-        Open(std::string("[FFT]\r\nDispWaveRange=") + c.stored + "\r\n");
-        double low = -9, high = -9;
-        EXPECT_EQ(HowItEnds([&] { LoadDispWaveRanges(&low, &high); }), c.outcome);
-        EXPECT_EQ(low, c.low);
-        EXPECT_EQ(high, c.high);
+        ExpectDispWaveRangeRead(c.stored, c.outcome, c.low, c.high);
         EXPECT_EQ(Stored("FFT", "DispWaveRange"), c.stored);   // never rewritten when present
     }
 }
@@ -421,12 +428,7 @@ TEST_F(SettingsTest, StoredNumbersUseAPointAndReadBackWhateverTheLocale)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         SetDecimalSeparator(c.user);
-        SettingFileResetForTest();
-        Open(std::string("[FFT]\r\nDispWaveRange=") + c.stored + "\r\n");
-        double low = -9, high = -9;
-        EXPECT_EQ(HowItEnds([&] { LoadDispWaveRanges(&low, &high); }), c.outcome);
-        EXPECT_EQ(low, c.low);
-        EXPECT_EQ(high, c.high);
+        ExpectDispWaveRangeRead(c.stored, c.outcome, c.low, c.high);
     }
 }
 

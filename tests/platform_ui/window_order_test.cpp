@@ -162,32 +162,48 @@ void Activate(TForm& f)
     ASSERT_EQ(QApplication::activeWindow(), f.widget());
 }
 
-TEST(Owner, AModalFormBelongsToTheWindowThatOpenedItElseToTheMainForm)
-{
-    TApplication& app = TestApp();
-    TForm main;
-    main.setClientSize(400, 300);
-    MainFormScope scope(&main);
-    main.Show();
-    TForm other;
-    other.setClientSize(200, 100);
-    other.Show();
-    TForm dialog;
-    dialog.setClientSize(100, 50);
+// The main form and another window, both shown. Each case makes one of them active (or none) and names
+// the window that a dialog or message box opened then belongs to.
+class Owner : public ::testing::Test {
+protected:
+    Owner()
+    {
+        main.setClientSize(400, 300);
+        main.Show();
+        other.setClientSize(200, 100);
+        other.Show();
+    }
 
     struct Case {
         const char* what;
         TForm* active;  // the window in use when the dialog opens (null: none active)
         TForm* owner;
     };
-    const Case cases[] = {{"main window", &main, &main}, {"another window", &other, &other},
-                          {"none active", nullptr, &main}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    std::vector<Case> cases()
+    {
+        return {{"main window", &main, &main}, {"another window", &other, &other}, {"none active", nullptr, &main}};
+    }
+    static void makeActive(const Case& c)
+    {
         if (c.active)
             Activate(*c.active);
         else
             QApplication::setActiveWindow(nullptr);
+    }
+
+    TApplication& app = TestApp();
+    TForm main;
+    MainFormScope scope{&main};
+    TForm other;
+};
+
+TEST_F(Owner, AModalFormBelongsToTheWindowThatOpenedItElseToTheMainForm)
+{
+    TForm dialog;
+    dialog.setClientSize(100, 50);
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        makeActive(c);
         QWindow* seen = nullptr;
         const ModalResponder old = app.SetModalResponder([&](TForm& shown) {
             seen = handleOf(shown)->transientParent();
@@ -209,30 +225,11 @@ TEST(Owner, AModalFormBelongsToTheWindowThatOpenedItElseToTheMainForm)
     EXPECT_EQ(seen, handleOf(main));
 }
 
-TEST(Owner, AMessageBoxBelongsToTheActiveWindowElseToTheMainForm)
+TEST_F(Owner, AMessageBoxBelongsToTheActiveWindowElseToTheMainForm)
 {
-    TApplication& app = TestApp();
-    TForm main;
-    main.setClientSize(400, 300);
-    MainFormScope scope(&main);
-    main.Show();
-    TForm other;
-    other.setClientSize(200, 100);
-    other.Show();
-
-    struct Case {
-        const char* what;
-        TForm* active;
-        TForm* owner;
-    };
-    const Case cases[] = {{"main window", &main, &main}, {"another window", &other, &other},
-                          {"none active", nullptr, &main}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
-        if (c.active)
-            Activate(*c.active);
-        else
-            QApplication::setActiveWindow(nullptr);
+        makeActive(c);
         QWidget* parent = nullptr;
         QWindow* transient = nullptr;
         QTimer::singleShot(0, [&] {

@@ -23,9 +23,7 @@ protected:
     void SetUp() override
     {
         EnsureApplication();
-        SetDecimalSeparator('.');
-        SettingFileResetForTest();
-        SetSettingFileFolder(temp.folder());
+        UseSettingsFolder(temp.folder());
         form = std::make_unique<TMainForm>(Application);
         MainForm = form.get();
         form->DoCreate();
@@ -40,8 +38,7 @@ protected:
         MainForm = nullptr;
         G_Sample = 0;
         G_WavletResult.clear();
-        SettingFileResetForTest();
-        SetSettingFileFolder("");
+        ForgetSettings();
     }
 
     void canvas(int width, int height)

@@ -48,9 +48,7 @@ class LogViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDecimalSeparator('.');
-        SettingFileResetForTest();
-        SetSettingFileFolder(temp.folder());
+        UseSettingsFolder(temp.folder());
         G_Flag = false;
         loading = std::make_unique<TLoading_Form>(Application);
         Loading_Form = loading.get();
@@ -65,8 +63,7 @@ protected:
         Loading_Form = nullptr;
         loading.reset();
         G_Flag = false;
-        SettingFileResetForTest();
-        SetSettingFileFolder("");
+        ForgetSettings();
     }
 
     // The main window as the program entry makes it, at its designed size; `ini` is the settings file.

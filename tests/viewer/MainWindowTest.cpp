@@ -28,17 +28,14 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDecimalSeparator('.');
-        SettingFileResetForTest();
-        SetSettingFileFolder(temp.folder());
+        UseSettingsFolder(temp.folder());
     }
 
     void TearDown() override
     {
         form.reset();
         MainForm = nullptr;
-        SettingFileResetForTest();
-        SetSettingFileFolder("");
+        ForgetSettings();
     }
 
     // Creates the main window as the program entry does: construction, then its create handler.

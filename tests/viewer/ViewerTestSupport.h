@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the viewer tests: one application object for the test program, temporary
-// folders, a recorder for message boxes and a reader for the settings file.
+// folders, the settings store over a test folder, a recorder for message boxes and a reader for the
+// settings file.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,8 +11,11 @@
 
 #include <unistd.h>
 
+#include "measurement/SettingFile.h"
+#include "platform/core/sysutils.h"
 #include "platform/ui/Application.h"
 #include "tests/support/TempDir.h"
+#include "viewer/Main.h"
 
 namespace viewer_test {
 
@@ -38,6 +42,21 @@ public:
 private:
     test_support::TempDir dir_;
 };
+
+// A test's start: "." as decimal separator and a settings store read afresh from folder.
+inline void UseSettingsFolder(const std::string& folder)
+{
+    SetDecimalSeparator('.');
+    SettingFileResetForTest();
+    SetSettingFileFolder(folder);
+}
+
+// A test's end: the store forgotten and pointed back at the program's own folder.
+inline void ForgetSettings()
+{
+    SettingFileResetForTest();
+    SetSettingFileFolder("");
+}
 
 struct Message {
     std::string text;

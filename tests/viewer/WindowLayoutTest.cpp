@@ -242,9 +242,7 @@ protected:
     void SetUp() override
     {
         EnsureApplication();
-        SetDecimalSeparator('.');
-        SettingFileResetForTest();
-        SetSettingFileFolder(temp.folder());
+        UseSettingsFolder(temp.folder());
     }
 
     void TearDown() override
@@ -255,8 +253,7 @@ protected:
         dialog.reset();
         MainForm = nullptr;
         form.reset();
-        SettingFileResetForTest();
-        SetSettingFileFolder("");
+        ForgetSettings();
     }
 
     // The main window as its constructor builds it (the form resource), before its create handler.
