@@ -308,14 +308,16 @@ TEST_F(LogLoadingTest, EveryStopLeavesTheEmptyViewWithItsMessage)
         std::string content;   // none: the file does not exist
         const char* message;
         bool vectorsEmptied;   // else the previous log's samples stay
+        int channelCount;      // G_UseCHNum afterwards: the header's count once the header was read
     };
     const Case cases[] = {
-        {"same_time.csv", "Time,CH1\r\n2021-12-01T10:00:00Z,1\r\n2021-12-01T10:00:00Z,2\r\n", kBadFormat, true},
-        {"no_rows.csv", "Time,CH1,CH2\r\n", kBadFormat, true},
-        {"time_only.csv", MakeLog("Time", 5, 4, 0, Wave), kBadFormat, true},
-        {"bad_header.csv", MakeLog("Time,CH9", 5, 4, 1, Wave), kBadFormat, false},
-        {"missing.csv", "", "ログファイルへアクセスできませんでした", false},
-        {"folder.csv", "", "ログファイルへアクセスできませんでした", false},   // a folder is no file
+        {"same_time.csv", "Time,CH1\r\n2021-12-01T10:00:00Z,1\r\n2021-12-01T10:00:00Z,2\r\n", kBadFormat, true,
+         1},
+        {"no_rows.csv", "Time,CH1,CH2\r\n", kBadFormat, true, 2},
+        {"time_only.csv", MakeLog("Time", 5, 4, 0, Wave), kBadFormat, true, 0},
+        {"bad_header.csv", MakeLog("Time,CH9", 5, 4, 1, Wave), kBadFormat, false, 0},
+        {"missing.csv", "", "ログファイルへアクセスできませんでした", false, 0},
+        {"folder.csv", "", "ログファイルへアクセスできませんでした", false, 0},   // a folder is no file
     };
     create();
     for (const Case& c : cases) {
@@ -332,10 +334,17 @@ TEST_F(LogLoadingTest, EveryStopLeavesTheEmptyViewWithItsMessage)
         EXPECT_EQ(recorder.messages[0].flags, MB_ICONWARNING);
         EXPECT_EQ(form->caption(), std::string("Kelmira :: ") + c.name);
         expectEmptyView();
+        EXPECT_EQ(G_UseCHNum, c.channelCount);
+        EXPECT_EQ(G_Sample, 250) << "the rate of the previous log stays";
         if (c.vectorsEmptied)
             expectChartsAndVectorsEmpty();
         else
             EXPECT_EQ(G_RawData_CH1.size(), 20u);
+
+        // The inversion switch stays enabled in the empty view; clicking it enables nothing of the menu.
+        form->chk_Rev->Click();
+        expectEmptyView();
+        form->chk_Rev->Click();
     }
 
     // A cancelled dialog: nothing written, not even the folder.
