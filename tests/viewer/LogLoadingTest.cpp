@@ -309,15 +309,18 @@ TEST_F(LogLoadingTest, EveryStopLeavesTheEmptyViewWithItsMessage)
         const char* message;
         bool vectorsEmptied;   // else the previous log's samples stay
         int channelCount;      // G_UseCHNum afterwards: the header's count once the header was read
+        bool model2;           // the model switch is made once the header was read
     };
     const Case cases[] = {
         {"same_time.csv", "Time,CH1\r\n2021-12-01T10:00:00Z,1\r\n2021-12-01T10:00:00Z,2\r\n", kBadFormat, true,
-         1},
-        {"no_rows.csv", "Time,CH1,CH2\r\n", kBadFormat, true, 2},
-        {"time_only.csv", MakeLog("Time", 5, 4, 0, Wave), kBadFormat, true, 0},
-        {"bad_header.csv", MakeLog("Time,CH9", 5, 4, 1, Wave), kBadFormat, false, 0},
-        {"missing.csv", "", "ログファイルへアクセスできませんでした", false, 0},
-        {"folder.csv", "", "ログファイルへアクセスできませんでした", false, 0},   // a folder is no file
+         1, false},
+        {"same_time_m2.csv", "Time,ChL\r\n2021-12-01T10:00:00Z,1\r\n2021-12-01T10:00:00Z,2\r\n", kBadFormat,
+         true, 1, true},
+        {"no_rows.csv", "Time,CH1,CH2\r\n", kBadFormat, true, 2, false},
+        {"time_only.csv", MakeLog("Time", 5, 4, 0, Wave), kBadFormat, true, 0, false},
+        {"bad_header.csv", MakeLog("Time,CH9", 5, 4, 1, Wave), kBadFormat, false, 0, false},
+        {"missing.csv", "", "ログファイルへアクセスできませんでした", false, 0, false},
+        {"folder.csv", "", "ログファイルへアクセスできませんでした", false, 0, false},   // a folder is no file
     };
     create();
     for (const Case& c : cases) {
@@ -335,6 +338,9 @@ TEST_F(LogLoadingTest, EveryStopLeavesTheEmptyViewWithItsMessage)
         EXPECT_EQ(form->caption(), std::string("Kelmira :: ") + c.name);
         expectEmptyView();
         EXPECT_EQ(G_UseCHNum, c.channelCount);
+        EXPECT_EQ(G_iszorv2, c.model2);
+        EXPECT_EQ(form->R_CH7->caption(), c.model2 ? "ChL" : "CH7");
+        EXPECT_EQ(form->P_Zorv2_CH->visible(), c.model2);
         EXPECT_EQ(G_Sample, 250) << "the rate of the previous log stays";
         if (c.vectorsEmptied)
             expectChartsAndVectorsEmpty();
