@@ -277,6 +277,28 @@ TEST_F(LogLoadingTest, LargeLogIsConfirmedFirstAndCancelLeavesTheEmptyView)
     EXPECT_EQ(G_DataNum, 100);
 }
 
+TEST_F(LogLoadingTest, LogGoneWhileTheConfirmationAskedStopsWithTheOpenMessage)
+{
+    const std::string path = write("gone_1.csv", MakeLog("Time,CH1", 100, 4, 1, Wave) + "\r\n");
+    ASSERT_EQ(truncate(path.c_str(), 40000000), 0);
+    create();
+    Application->SetModalResponder([&](TForm& f) {
+        std::filesystem::remove(path);
+        static_cast<TLoading_Form&>(f).btn_OK->Click();
+        return mrNone;
+    });
+    open(path);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text, "ログファイルが開けませんでした");
+    EXPECT_EQ(recorder.messages[0].caption, "Warning");
+    EXPECT_EQ(recorder.messages[0].flags, MB_ICONWARNING);
+    EXPECT_EQ(form->caption(), "Kelmira :: gone_1.csv");
+    EXPECT_TRUE(G_FilesizeFlag);
+    EXPECT_EQ(form->ProgressBar1->max(), 40000000);
+    EXPECT_EQ(G_UseCHNum, 0);
+    expectEmptyView();
+}
+
 TEST_F(LogLoadingTest, LogOfTwoGibibytesOrMoreLoadsWithTheProgressBarInProportion)
 {
     const std::string path = write("huge_1.csv", MakeLog("Time,CH1", 30000, 4, 1, Wave) + "\r\n");
