@@ -159,6 +159,19 @@ TEST_F(LogLoadingTest, InversionClickedDuringTheLoadGivesAWhollyInvertedOrWholly
     }
 }
 
+TEST_F(LogLoadingTest, InversionClickedBeforeAnyLogAppliesToTheNextLoad)
+{
+    create("[VIEW]\r\nVoltRange=3\r\n[FILTER]\r\nENABLE=0\r\n");
+    form->chk_Rev->Click();
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(G_TChart[0]->LeftAxis().Items().Count(), 0) << "no axis is relabelled without a log";
+    EXPECT_FALSE(form->C_VolValue->enabled());
+
+    open(write("first_1.csv", MakeLog("Time,CH1", 20, 4, 1, Wave)));
+    for (int n = 0; n < 20; ++n) EXPECT_EQ(series(1)->YValue(n), -G_RawData_CH1[n]) << n;
+    EXPECT_EQ(G_TChart[0]->LeftAxis().Items().Item(0).text, "-1");
+}
+
 TEST_F(LogLoadingTest, ModelTwoThenModelOneSwitchesCaptionsBoxesAndPanels)
 {
     TMainForm& f = create();
