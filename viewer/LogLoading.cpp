@@ -83,6 +83,9 @@ void TMainForm::switchModel(bool model2)
     G_C_CH[2] = model2 ? C_ChZ : C_CH3;
     G_C_CH[4] = model2 ? C_ChR : C_CH5;
     G_C_CH[6] = model2 ? C_ChL : C_CH7;
+    // The menu is off while a log loads; the boxes that come in take that state (the model-2 boxes were
+    // never disabled before the first model-2 log), so that none can be clicked before the log is loaded.
+    for (int k : {2, 4, 6}) G_C_CH[k]->setEnabled(false);
     // The hidden panel's boxes can take no focus and no key.
     P_Zorv2_CH->setVisible(model2);
     P_Zorv1_CH->setVisible(!model2);

@@ -87,7 +87,9 @@ int LogColumnsOf(int c)
 
 void TMainForm::onVolRangeChange(TObject*)
 {
-    if (G_UseCHNum == 0) return;
+    // A load stopped at a header without a row interval keeps the channel count, but no log is loaded:
+    // the inversion switch, enabled in the empty view, must not enable the menu through here.
+    if (G_UseCHNum == 0 || G_McpCnt == 0) return;
     MenuOffScope menuOff(*this);
 
     const int position = C_VolValue->itemIndex();

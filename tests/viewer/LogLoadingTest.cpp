@@ -159,6 +159,19 @@ TEST_F(LogLoadingTest, InversionClickedDuringTheLoadGivesAWhollyInvertedOrWholly
     }
 }
 
+TEST_F(LogLoadingTest, InversionClickedBeforeAnyLogAppliesToTheNextLoad)
+{
+    create("[VIEW]\r\nVoltRange=3\r\n[FILTER]\r\nENABLE=0\r\n");
+    form->chk_Rev->Click();
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(G_TChart[0]->LeftAxis().Items().Count(), 0) << "no axis is relabelled without a log";
+    EXPECT_FALSE(form->C_VolValue->enabled());
+
+    open(write("first_1.csv", MakeLog("Time,CH1", 20, 4, 1, Wave)));
+    for (int n = 0; n < 20; ++n) EXPECT_EQ(series(1)->YValue(n), -G_RawData_CH1[n]) << n;
+    EXPECT_EQ(G_TChart[0]->LeftAxis().Items().Item(0).text, "-1");
+}
+
 TEST_F(LogLoadingTest, ModelTwoThenModelOneSwitchesCaptionsBoxesAndPanels)
 {
     TMainForm& f = create();
@@ -277,6 +290,28 @@ TEST_F(LogLoadingTest, LargeLogIsConfirmedFirstAndCancelLeavesTheEmptyView)
     EXPECT_EQ(G_DataNum, 100);
 }
 
+TEST_F(LogLoadingTest, LogGoneWhileTheConfirmationAskedStopsWithTheOpenMessage)
+{
+    const std::string path = write("gone_1.csv", MakeLog("Time,CH1", 100, 4, 1, Wave) + "\r\n");
+    ASSERT_EQ(truncate(path.c_str(), 40000000), 0);
+    create();
+    Application->SetModalResponder([&](TForm& f) {
+        std::filesystem::remove(path);
+        static_cast<TLoading_Form&>(f).btn_OK->Click();
+        return mrNone;
+    });
+    open(path);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text, "ログファイルが開けませんでした");
+    EXPECT_EQ(recorder.messages[0].caption, "Warning");
+    EXPECT_EQ(recorder.messages[0].flags, MB_ICONWARNING);
+    EXPECT_EQ(form->caption(), "Kelmira :: gone_1.csv");
+    EXPECT_TRUE(G_FilesizeFlag);
+    EXPECT_EQ(form->ProgressBar1->max(), 40000000);
+    EXPECT_EQ(G_UseCHNum, 0);
+    expectEmptyView();
+}
+
 TEST_F(LogLoadingTest, LogOfTwoGibibytesOrMoreLoadsWithTheProgressBarInProportion)
 {
     const std::string path = write("huge_1.csv", MakeLog("Time,CH1", 30000, 4, 1, Wave) + "\r\n");
@@ -308,14 +343,19 @@ TEST_F(LogLoadingTest, EveryStopLeavesTheEmptyViewWithItsMessage)
         std::string content;   // none: the file does not exist
         const char* message;
         bool vectorsEmptied;   // else the previous log's samples stay
+        int channelCount;      // G_UseCHNum afterwards: the header's count once the header was read
+        bool model2;           // the model switch is made once the header was read
     };
     const Case cases[] = {
-        {"same_time.csv", "Time,CH1\r\n2021-12-01T10:00:00Z,1\r\n2021-12-01T10:00:00Z,2\r\n", kBadFormat, true},
-        {"no_rows.csv", "Time,CH1,CH2\r\n", kBadFormat, true},
-        {"time_only.csv", MakeLog("Time", 5, 4, 0, Wave), kBadFormat, true},
-        {"bad_header.csv", MakeLog("Time,CH9", 5, 4, 1, Wave), kBadFormat, false},
-        {"missing.csv", "", "ログファイルへアクセスできませんでした", false},
-        {"folder.csv", "", "ログファイルへアクセスできませんでした", false},   // a folder is no file
+        {"same_time.csv", "Time,CH1\r\n2021-12-01T10:00:00Z,1\r\n2021-12-01T10:00:00Z,2\r\n", kBadFormat, true,
+         1, false},
+        {"same_time_m2.csv", "Time,ChL\r\n2021-12-01T10:00:00Z,1\r\n2021-12-01T10:00:00Z,2\r\n", kBadFormat,
+         true, 1, true},
+        {"no_rows.csv", "Time,CH1,CH2\r\n", kBadFormat, true, 2, false},
+        {"time_only.csv", MakeLog("Time", 5, 4, 0, Wave), kBadFormat, true, 0, false},
+        {"bad_header.csv", MakeLog("Time,CH9", 5, 4, 1, Wave), kBadFormat, false, 0, false},
+        {"missing.csv", "", "ログファイルへアクセスできませんでした", false, 0, false},
+        {"folder.csv", "", "ログファイルへアクセスできませんでした", false, 0, false},   // a folder is no file
     };
     create();
     for (const Case& c : cases) {
@@ -332,10 +372,20 @@ TEST_F(LogLoadingTest, EveryStopLeavesTheEmptyViewWithItsMessage)
         EXPECT_EQ(recorder.messages[0].flags, MB_ICONWARNING);
         EXPECT_EQ(form->caption(), std::string("Kelmira :: ") + c.name);
         expectEmptyView();
+        EXPECT_EQ(G_UseCHNum, c.channelCount);
+        EXPECT_EQ(G_iszorv2, c.model2);
+        EXPECT_EQ(form->R_CH7->caption(), c.model2 ? "ChL" : "CH7");
+        EXPECT_EQ(form->P_Zorv2_CH->visible(), c.model2);
+        EXPECT_EQ(G_Sample, 250) << "the rate of the previous log stays";
         if (c.vectorsEmptied)
             expectChartsAndVectorsEmpty();
         else
             EXPECT_EQ(G_RawData_CH1.size(), 20u);
+
+        // The inversion switch stays enabled in the empty view; clicking it enables nothing of the menu.
+        form->chk_Rev->Click();
+        expectEmptyView();
+        form->chk_Rev->Click();
     }
 
     // A cancelled dialog: nothing written, not even the folder.

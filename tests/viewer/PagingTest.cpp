@@ -63,6 +63,47 @@ TEST_F(PagingTest, SamplesPerPageAndPageCountFollowTheRateAndTheDuration)
     }
 }
 
+TEST_F(PagingTest, EveryDurationOfTheListGivesItsPageAtTwoHundredFiftyHertz)
+{
+    struct Case {
+        const char* item;
+        double seconds;
+        int pageSamples;
+        int unitSamples;
+    };
+    const Case cases[] = {
+        {"5秒", 5, 1250, 250},           {"10秒", 10, 2500, 250},         {"15秒", 15, 3750, 250},
+        {"30秒", 30, 7500, 250},         {"1分", 60, 15000, 250},         {"5分", 300, 75000, 15000},
+        {"10分", 600, 150000, 15000},    {"15分", 900, 225000, 15000},    {"30分", 1800, 450000, 15000},
+        {"1時間", 3600, 900000, 15000},  {"2時間", 7200, 1800000, 900000}, {"3時間", 10800, 2700000, 900000},
+        {"4時間", 14400, 3600000, 900000}, {"8時間", 28800, 7200000, 900000},
+    };
+    create();
+    load(100, 4, "Time,CH1,CH2", 2);
+    ASSERT_EQ(form->C_TimeRange->Items()->Count(), 14);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const int position = form->C_TimeRange->Items()->IndexOf(c.item);
+        ASSERT_GE(position, 0);
+        form->C_TimeRange->SelectItem(position);
+        int page = -1;
+        int unit = -1;
+        form->getPageDataNum(&page, &unit);
+        EXPECT_EQ(page, c.pageSamples);
+        EXPECT_EQ(unit, c.unitSamples);
+        EXPECT_NEAR(form->getTimeDuration() * 86400.0, c.seconds, 1e-9);
+        EXPECT_EQ(form->L_All->caption(), "1");
+        // Every used chart shows the page with one-second labels and four minor ticks.
+        for (int ch = 1; ch <= 2; ++ch) {
+            const TChartAxis& axis = G_TChart[ch - 1]->BottomAxis();
+            EXPECT_NEAR(axis.minimum(), 0, 1e-12);
+            EXPECT_NEAR((axis.maximum() - axis.minimum()) * 86400.0, c.seconds, 1e-6);
+            EXPECT_NEAR(axis.increment() * 86400.0, 1.0, 1e-9);
+            EXPECT_EQ(axis.minorTickCount(), 4);
+        }
+    }
+}
+
 TEST_F(PagingTest, BackAndNextStopAtBothEnds)
 {
     create();
@@ -210,7 +251,11 @@ TEST_F(PagingTest, VoltageLabelsNameTheRecordedValues)
     const Case cases[] = {
         {"±1mV", false, 1000, "1", " 0[mV]", "-1"},
         {"±100mV", true, 100000, "-100", " 0[mV]", "100"},
+        {"±50mV", false, 50000, "50", " 0[mV]", "-50"},
+        {"±10mV", true, 10000, "-10", " 0[mV]", "10"},
         {"±500uV", true, 500, "-500", " 0[uV] ", "500"},
+        {"±200uV", false, 200, "200", " 0[uV] ", "-200"},
+        {"±100uV", true, 100, "-100", " 0[uV] ", "100"},
         {"±50uV", false, 50, "50", " 0[uV] ", "-50"},
         {"±3uV", false, 200, "200", " 0[uV] ", "-200"},
     };
