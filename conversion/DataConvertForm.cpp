@@ -58,33 +58,16 @@ const char* const kFormBands[kBands][3] = {
 
 const char* const kWarning = "Warning";
 
-template <class T>
-T* place(TWinControl* parent, int left, int top, int width, int height)
-{
-    T* c = new T(parent);
-    c->setBounds(left, top, width, height);
-    return c;
-}
-
-TLabel* label(TWinControl* parent, int left, int top, const std::string& caption)
-{
-    TLabel* l = new TLabel(parent);
-    l->setLeft(left);
-    l->setTop(top);
-    l->setCaption(caption);
-    return l;
-}
-
 TCheckBox* check(TWinControl* parent, int left, int top, int width, const std::string& caption)
 {
-    TCheckBox* c = place<TCheckBox>(parent, left, top, width, 17);
+    TCheckBox* c = Place<TCheckBox>(parent, left, top, width, 17);
     c->setCaption(caption);
     return c;
 }
 
 TComboBox* combo(TWinControl* parent, int left, int top, int width, const std::vector<std::string>& items)
 {
-    TComboBox* c = place<TComboBox>(parent, left, top, width, 21);
+    TComboBox* c = Place<TComboBox>(parent, left, top, width, 21);
     c->setItems(items);
     return c;
 }
@@ -167,62 +150,62 @@ TDataConvert_Form::~TDataConvert_Form()
 
 void TDataConvert_Form::createControls()
 {
-    Label25 = label(this, 16, 12, "1. 出力先のディレクトリを選択してください");
-    Label3 = label(this, 32, 40, "出力ディレクトリ");
-    e_logdir = place<TEdit>(this, 130, 36, 440, 21);
-    SpeedButton1 = place<TSpeedButton>(this, 574, 35, 23, 23);
+    Label25 = AutoLabel(this, 16, 12, "1. 出力先のディレクトリを選択してください");
+    Label3 = AutoLabel(this, 32, 40, "出力ディレクトリ");
+    e_logdir = Place<TEdit>(this, 130, 36, 440, 21);
+    SpeedButton1 = Place<TSpeedButton>(this, 574, 35, 23, 23);
     if (auto* button = dynamic_cast<QToolButton*>(SpeedButton1->widget()))
         button->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirIcon));
     SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
 
-    Label26 = label(this, 16, 76, "2. 対象CHおよび、FIRフィルターを選択してください");
-    Label1 = label(this, 32, 104, "対象CH");
+    Label26 = AutoLabel(this, 16, 76, "2. 対象CHおよび、FIRフィルターを選択してください");
+    Label1 = AutoLabel(this, 32, 104, "対象CH");
     // Only one of the two panels shows, chosen by the model of the loaded log on every opening.
-    P_Zorv2_CH = place<TPanel>(this, 130, 96, 440, 30);
+    P_Zorv2_CH = Place<TPanel>(this, 130, 96, 440, 30);
     C_ChZ = check(P_Zorv2_CH, 8, 6, 52, "ChZ");
     C_ChR = check(P_Zorv2_CH, 62, 6, 52, "ChR");
     C_ChL = check(P_Zorv2_CH, 116, 6, 52, "ChL");
     P_Zorv2_CH->hide();
-    P_Zorv1_CH = place<TPanel>(this, 130, 96, 440, 30);
+    P_Zorv1_CH = Place<TPanel>(this, 130, 96, 440, 30);
     TCheckBox** boxes[8] = {&C_CH1, &C_CH2, &C_CH3, &C_CH4, &C_CH5, &C_CH6, &C_CH7, &C_CH8};
     for (int i = 0; i < 8; ++i)
         *boxes[i] = check(P_Zorv1_CH, 8 + 54 * i, 6, 52, "CH" + std::to_string(i + 1));
 
-    Label5 = label(this, 32, 140, "フィルター");
-    Label2 = label(this, 130, 140, "HPF");
+    Label5 = AutoLabel(this, 32, 140, "フィルター");
+    Label2 = AutoLabel(this, 130, 140, "HPF");
     C_HPF = combo(this, 160, 136, 70, {"NONE", "12.5Hz", "7.5Hz", "3.5Hz", "1.5Hz", "0.5Hz", "0.1Hz"});
     C_HPF->setText("NONE");
-    Label4 = label(this, 250, 140, "LPF");
+    Label4 = AutoLabel(this, 250, 140, "LPF");
     C_LPF = combo(this, 280, 136, 70, {"NONE", "100Hz", "50Hz", "40Hz", "30Hz", "13Hz", "8Hz", "4Hz", "0.5Hz"});
     C_LPF->setItemIndex(0);
-    Label29 = label(this, 370, 140, "BSF");
+    Label29 = AutoLabel(this, 370, 140, "BSF");
     C_BSF = combo(this, 400, 136, 70, {"NONE", "50.0Hz", "60.0Hz"});
     C_BSF->setItemIndex(0);
-    Label30 = label(this, 130, 172, "BSF Width");
+    Label30 = AutoLabel(this, 130, 172, "BSF Width");
     C_BSF_W = combo(this, 200, 168, 50, {"1", "3", "5"});
     C_BSF_W->setItemIndex(0);
-    Label28 = label(this, 270, 172, "Moving Average");
+    Label28 = AutoLabel(this, 270, 172, "Moving Average");
     C_MovAve = combo(this, 370, 168, 60, {"NONE", "2", "4", "6", "8", "10"});
     C_MovAve->setItemIndex(0);
     C_isAnno = check(this, 450, 170, 100, "annotation");
     C_isAnno->setChecked(true);
     C_isAnno->hide();
 
-    Label27 = label(this, 16, 208, "3. 波形出力かFFT出力のどちらかを選択してください");
-    R_DataSelect = place<TRadioButton>(this, 32, 234, 100, 17);
+    Label27 = AutoLabel(this, 16, 208, "3. 波形出力かFFT出力のどちらかを選択してください");
+    R_DataSelect = Place<TRadioButton>(this, 32, 234, 100, 17);
     R_DataSelect->setCaption("波形出力");
     R_DataSelect->setChecked(true);
-    R_FFTSelect = place<TRadioButton>(this, 140, 234, 100, 17);
+    R_FFTSelect = Place<TRadioButton>(this, 140, 234, 100, 17);
     R_FFTSelect->setCaption("FFT出力");
 
-    Label6 = label(this, 48, 266, "Window Size (Points)");
+    Label6 = AutoLabel(this, 48, 266, "Window Size (Points)");
     cmb_WindowCycle = combo(this, 190, 262, 70, {"128", "256", "512", "1024", "2048", "4096", "8192"});
     cmb_WindowCycle->setItemIndex(1);
-    Label7 = label(this, 290, 266, "Overlap Size (Points)");
+    Label7 = AutoLabel(this, 290, 266, "Overlap Size (Points)");
     cmb_Overlap = combo(this, 430, 262, 70, {"0", "16", "32", "64", "128", "256", "512", "1024", "2048", "4096"});
     cmb_Overlap->setItemIndex(3);
 
-    Label17 = label(this, 48, 298, "特定周波数範囲(0Hz - 100Hz)");
+    Label17 = AutoLabel(this, 48, 298, "特定周波数範囲(0Hz - 100Hz)");
     TCheckBox** checks[kBands] = {&Chk_1, &Chk_2, &Chk_3, &Chk_4, &Chk_5, &Chk_6, &Chk_7, &Chk_8};
     TEdit** specs[kBands] = {&E_Spec1, &E_Spec2, &E_Spec3, &E_Spec4, &E_Spec5, &E_Spec6, &E_Spec7, &E_Spec8};
     TEdit** froms[kBands] = {&E_From1, &E_From2, &E_From3, &E_From4, &E_From5, &E_From6, &E_From7, &E_From8};
@@ -230,24 +213,24 @@ void TDataConvert_Form::createControls()
     for (int k = 0; k < kBands; ++k) {
         const int top = 322 + 27 * k;
         *checks[k] = check(this, 64, top + 2, 20, "");
-        *specs[k] = place<TEdit>(this, 88, top, 110, 21);
+        *specs[k] = Place<TEdit>(this, 88, top, 110, 21);
         (*specs[k])->setText(kFormBands[k][0]);
-        *froms[k] = place<TEdit>(this, 210, top, 60, 21);
+        *froms[k] = Place<TEdit>(this, 210, top, 60, 21);
         (*froms[k])->setText(kFormBands[k][1]);
-        label(this, 274, top + 4, "Hz - ");
-        *tos[k] = place<TEdit>(this, 306, top, 60, 21);
+        AutoLabel(this, 274, top + 4, "Hz - ");
+        *tos[k] = Place<TEdit>(this, 306, top, 60, 21);
         (*tos[k])->setText(kFormBands[k][2]);
-        label(this, 370, top + 4, "Hz");
+        AutoLabel(this, 370, top + 4, "Hz");
     }
 
-    ProgressBar1 = place<TProgressBar>(this, 16, 546, 608, 17);
-    btn_Exec = place<TButton>(this, 336, 570, 90, 25);
+    ProgressBar1 = Place<TProgressBar>(this, 16, 546, 608, 17);
+    btn_Exec = Place<TButton>(this, 336, 570, 90, 25);
     btn_Exec->setCaption("保存実行");
     btn_Exec->OnClick = [this](TObject* s) { btn_ExecClick(s); };
-    btn_Close = place<TButton>(this, 434, 570, 90, 25);
+    btn_Close = Place<TButton>(this, 434, 570, 90, 25);
     btn_Close->setCaption("閉じる");
     btn_Close->OnClick = [this](TObject* s) { btn_CloseClick(s); };
-    btn_Reset = place<TButton>(this, 532, 570, 90, 25);
+    btn_Reset = Place<TButton>(this, 532, 570, 90, 25);
     btn_Reset->setCaption("初期値に戻す");
     btn_Reset->OnClick = [this](TObject* s) { btn_ResetClick(s); };
 }

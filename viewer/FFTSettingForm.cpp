@@ -58,15 +58,6 @@ TLabel* BoldLabel(TWinControl* parent, int left, int top, int width, int height,
     return l;
 }
 
-TLabel* TextLabel(TWinControl* parent, int left, int top, const std::string& caption)
-{
-    TLabel* l = new TLabel(parent);
-    l->setLeft(left);
-    l->setTop(top);
-    l->setCaption(caption);
-    return l;
-}
-
 TEdit* Edit(TWinControl* parent, int left, int top)
 {
     TEdit* e = new TEdit(parent);
@@ -128,9 +119,9 @@ TFFTSetting_Form::TFFTSetting_Form(TObject* Owner) : TForm(Owner)
         const Row& r = rows[k];
         *r.box = Check(this, r.top, kBandNames[k]);
         *r.start = Edit(this, 98, r.top);
-        *r.dash = TextLabel(this, 169, r.dashTop, "Hz - ");
+        *r.dash = AutoLabel(this, 169, r.dashTop, "Hz - ");
         *r.end = Edit(this, 198, r.top);
-        *r.unit = TextLabel(this, 273, r.unitTop, "Hz");
+        *r.unit = AutoLabel(this, 273, r.unitTop, "Hz");
     }
 
     btn_Reset = new TButton(this);

@@ -102,29 +102,10 @@ TMainForm::TMainForm(TObject* Owner) : TForm(Owner)
 
 namespace {
 
-template <class T>
-T* place(TWinControl* parent, int left, int top, int width, int height)
-{
-    T* c = new T(parent);
-    c->setBounds(left, top, width, height);
-    return c;
-}
-
 TLabel* label(TWinControl* parent, int left, int top, int width, int height, const std::string& caption)
 {
-    TLabel* l = place<TLabel>(parent, left, top, width, height);
+    TLabel* l = Place<TLabel>(parent, left, top, width, height);
     l->setAutoSize(false);
-    l->setCaption(caption);
-    return l;
-}
-
-// A label without a designed size follows its text.
-TLabel* autoLabel(TWinControl* parent, int left, int top, const std::string& caption)
-{
-    TLabel* l = new TLabel(parent);
-    l->setLeft(left);
-    l->setTop(top);
-    l->setAutoSize(true);
     l->setCaption(caption);
     return l;
 }
@@ -132,21 +113,21 @@ TLabel* autoLabel(TWinControl* parent, int left, int top, const std::string& cap
 TComboBox* combo(TWinControl* parent, int left, int top, int width, int height,
                  const std::vector<std::string>& items)
 {
-    TComboBox* c = place<TComboBox>(parent, left, top, width, height);
+    TComboBox* c = Place<TComboBox>(parent, left, top, width, height);
     c->setItems(items);
     return c;
 }
 
 TCheckBox* check(TWinControl* parent, int left, int top, int width, int height, const std::string& caption)
 {
-    TCheckBox* c = place<TCheckBox>(parent, left, top, width, height);
+    TCheckBox* c = Place<TCheckBox>(parent, left, top, width, height);
     c->setCaption(caption);
     return c;
 }
 
 TEdit* edit(TWinControl* parent, int left, int top, int width, int height, const std::string& text)
 {
-    TEdit* e = place<TEdit>(parent, left, top, width, height);
+    TEdit* e = Place<TEdit>(parent, left, top, width, height);
     e->setText(text);
     return e;
 }
@@ -155,39 +136,39 @@ TEdit* edit(TWinControl* parent, int left, int top, int width, int height, const
 
 void TMainForm::createControls()
 {
-    B_FileSelect = place<TBitBtn>(this, 1, 8, 89, 30);
+    B_FileSelect = Place<TBitBtn>(this, 1, 8, 89, 30);
     B_FileSelect->setCaption("ファイル選択");
-    B_WaveletSetting = place<TBitBtn>(this, 1, 38, 89, 30);
+    B_WaveletSetting = Place<TBitBtn>(this, 1, 38, 89, 30);
     B_WaveletSetting->setCaption("Wavelet設定");
-    B_DataConvert = place<TButton>(this, 1, 69, 89, 30);
+    B_DataConvert = Place<TButton>(this, 1, 69, 89, 30);
     B_DataConvert->setCaption("データ保存");
     B_DataConvert->OnClick = [this](TObject* s) { B_DataConvertClick(s); };
 
-    RG_DispSelect = place<TRadioGroup>(this, 94, 8, 170, 37);
+    RG_DispSelect = Place<TRadioGroup>(this, 94, 8, 170, 37);
     RG_DispSelect->setCaption("表示選択");
     RG_DispSelect->setColumns(2);
     RG_DispSelect->setItems({"波形", "Wavelet"});
     RG_DispSelect->setItemIndex(0);
 
-    RG_TimeDispSelect = place<TRadioGroup>(this, 96, 44, 170, 37);
+    RG_TimeDispSelect = Place<TRadioGroup>(this, 96, 44, 170, 37);
     RG_TimeDispSelect->setCaption("時刻表示");
     RG_TimeDispSelect->setColumns(2);
     RG_TimeDispSelect->setItems({"経過時間", "絶対時間"});
     RG_TimeDispSelect->setItemIndex(0);
     RG_TimeDispSelect->OnClick = [this](TObject* s) { onTimeDispSelected(s); };
 
-    ProgressBar1 = place<TProgressBar>(this, 94, 87, 170, 17);
+    ProgressBar1 = Place<TProgressBar>(this, 94, 87, 170, 17);
     ProgressBar1->setPosition(0);
 
     L_CH = label(this, 273, 8, 38, 13, "表示CH");
 
     // The model-2 panel lies under the model-1 panel: created first, it is covered.
-    P_Zorv2_CH = place<TPanel>(this, 273, 27, 200, 32);
+    P_Zorv2_CH = Place<TPanel>(this, 273, 27, 200, 32);
     C_ChZ = check(P_Zorv2_CH, 14, 9, 50, 17, "ChZ");
     C_ChR = check(P_Zorv2_CH, 77, 9, 50, 17, "ChR");
     C_ChL = check(P_Zorv2_CH, 140, 9, 50, 17, "ChL");
 
-    P_Zorv1_CH = place<TPanel>(this, 272, 27, 225, 52);
+    P_Zorv1_CH = Place<TPanel>(this, 272, 27, 225, 52);
     TCheckBox** boxes[8] = {&C_CH1, &C_CH2, &C_CH3, &C_CH4, &C_CH5, &C_CH6, &C_CH7, &C_CH8};
     const int boxLeft[4] = {2, 60, 119, 178};
     for (int i = 0; i < 8; ++i)
@@ -208,9 +189,9 @@ void TMainForm::createControls()
     chk_Rev->OnClick = [this](TObject* s) { chk_RevClick(s); };
 
     Label1 = label(this, 272, 90, 83, 21, "測定開始時刻");
-    L_MeasureTime = autoLabel(this, 357, 92, "");
+    L_MeasureTime = AutoLabel(this, 357, 92, "");
     Label4 = label(this, 504, 90, 90, 21, "サンプリングレート");
-    L_SampleRate = autoLabel(this, 600, 90, "");
+    L_SampleRate = AutoLabel(this, 600, 90, "");
 
     CK_IIR = check(this, 633, 8, 11, 17, "");
     CK_IIR->OnClick = [this](TObject* s) { CK_IIRClick(s); };
@@ -227,27 +208,27 @@ void TMainForm::createControls()
 
     L_CapHz = label(this, 806, 8, 42, 21, "周波数");
     E_Hz_Start = edit(this, 846, 9, 38, 21, "0");
-    Label6 = autoLabel(this, 890, 13, "Hz - ");
+    Label6 = AutoLabel(this, 890, 13, "Hz - ");
     E_Hz_End = edit(this, 913, 8, 38, 21, "100");
-    Label7 = autoLabel(this, 957, 13, "Hz");
+    Label7 = AutoLabel(this, 957, 13, "Hz");
     L_CapPower = label(this, 808, 36, 40, 21, "PSD");
-    L_PowerMin = autoLabel(this, 849, 36, "");
-    Label3 = autoLabel(this, 894, 34, "-");
-    L_PowerMax = autoLabel(this, 907, 35, "");
-    L_Unit = autoLabel(this, 979, 36, "uV^2/Hz");
+    L_PowerMin = AutoLabel(this, 849, 36, "");
+    Label3 = AutoLabel(this, 894, 34, "-");
+    L_PowerMax = AutoLabel(this, 907, 35, "");
+    L_Unit = AutoLabel(this, 979, 36, "uV^2/Hz");
     L_Unit->setVisible(false);
     E_Power_Start = edit(this, 846, 58, 38, 21, "0");
-    Label5 = autoLabel(this, 890, 58, "-");
+    Label5 = AutoLabel(this, 890, 58, "-");
     E_Power_End = edit(this, 902, 58, 38, 21, "1000");
-    btn_FftUpdate = place<TButton>(this, 1022, 8, 39, 65);
+    btn_FftUpdate = Place<TButton>(this, 1022, 8, 39, 65);
     btn_FftUpdate->setCaption("更新");
 
-    btn_Back = place<TBitBtn>(this, 832, 85, 42, 25);
+    btn_Back = Place<TBitBtn>(this, 832, 85, 42, 25);
     btn_Back->setCaption("←");
     L_Present = edit(this, 891, 87, 40, 21, "0");
-    Label2 = autoLabel(this, 950, 87, "/");
-    L_All = autoLabel(this, 988, 90, "0");
-    btn_Next = place<TBitBtn>(this, 1022, 83, 42, 25);
+    Label2 = AutoLabel(this, 950, 87, "/");
+    L_All = AutoLabel(this, 988, 90, "0");
+    btn_Next = Place<TBitBtn>(this, 1022, 83, 42, 25);
     btn_Next->setCaption("→");
 
     for (TLabel* l : {L_VolValue, L_TimeRange, L_HPF, L_LPF, Label9, Label10, Label4, Label1}) {
@@ -264,7 +245,7 @@ void TMainForm::createControls()
     TLineSeries** series[8] = {&LineSeries9, &LineSeries1, &LineSeries2, &LineSeries3,
                                &LineSeries4, &LineSeries5, &LineSeries6, &LineSeries7};
     for (int i = 0; i < 8; ++i) {
-        TChart* chart = place<TChart>(this, i == 0 ? 96 : 97, chartTop[i], 1200, 80);
+        TChart* chart = Place<TChart>(this, i == 0 ? 96 : 97, chartTop[i], 1200, 80);
         chart->Legend().setVisible(false);
         chart->setView3D(false);
         chart->setAllowZoom(false);
@@ -283,7 +264,7 @@ void TMainForm::createControls()
         *series[i] = line;
     }
 
-    ChartAnno = place<TChart>(this, 97, 788, 1200, 50);
+    ChartAnno = Place<TChart>(this, 97, 788, 1200, 50);
     ChartAnno->Legend().setVisible(false);
     ChartAnno->setView3D(false);
     ChartAnno->setAllowZoom(false);
@@ -317,9 +298,9 @@ void TMainForm::createControls()
         *radios[i] = r;
     }
 
-    WaveletCanvas = place<TImage>(this, 97, 118, 113, 37);
+    WaveletCanvas = Place<TImage>(this, 97, 118, 113, 37);
     WaveletCanvas->setVisible(false);
-    ColorBar = place<TImage>(this, 1, 114, 65, 408);
+    ColorBar = Place<TImage>(this, 1, 114, 65, 408);
 
     OpenDialog1 = new TOpenDialog(this);
 

@@ -1330,3 +1330,13 @@ bool SelectDirectory(const std::string& caption, const std::string& root, std::s
 {
     return SelectDirectory(caption, root, folder, sdNewUI, parent);
 }
+
+TLabel* AutoLabel(TWinControl* parent, int left, int top, const std::string& caption)
+{
+    TLabel* l = new TLabel(parent);
+    l->setLeft(left);
+    l->setTop(top);
+    l->setAutoSize(true);
+    l->setCaption(caption);
+    return l;
+}

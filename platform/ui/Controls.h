@@ -284,6 +284,19 @@ private:
     bool transparent_ = true;
 };
 
+// Form building: a control of kind T at its designed place (left, top, width, height).
+template <class T>
+T* Place(TWinControl* parent, int left, int top, int width, int height)
+{
+    T* c = new T(parent);
+    c->setBounds(left, top, width, height);
+    return c;
+}
+
+// A label that follows its text, at its designed place.
+TLabel* AutoLabel(TWinControl* parent, int left, int top, const std::string& caption);
+
+
 // Base of the push, check and radio buttons: a Qt button (QAbstractButton) that shows the caption.
 class TButtonControl : public TControl {
 public:
