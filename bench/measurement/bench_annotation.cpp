@@ -1,5 +1,5 @@
-// Reading a long recording's annotation file: 500,000 annotations, about 50 MB. One iteration
-// opens the file and reads every annotation by index, as the log loading does.
+// Reading a long recording's annotation file: 500,000 annotations, about 50 MB, and 1,000,000, about
+// 95 MB. One iteration opens the file and reads every annotation by index, as the log loading does.
 // Corrupt files: an element with 100,000 attributes (about 1 MB), the same element over 100 MB, and
 // 100 MB of elements with 64 attributes each (the heaviest kind the start-tag bound lets through);
 // the library's own parse of a 30,000-attribute element is the reference.
@@ -25,9 +25,9 @@ constexpr int kLabels = 50;
 // The file lives in a fresh temporary folder for the whole run.
 class LargeFile {
 public:
-    LargeFile() : path_(dir_.Path("annotation_bench.xml"))
+    explicit LargeFile(int annotations = kAnnotations) : path_(dir_.Path("annotation_bench.xml"))
     {
-        test_support::WriteLargeAnnotationFile(path_, kAnnotations, kLabels);
+        test_support::WriteLargeAnnotationFile(path_, annotations, kLabels);
     }
     const std::string& Path() const { return path_; }
 
@@ -36,14 +36,14 @@ private:
     std::string path_;
 };
 
-void BM_OpenAndReadAll(benchmark::State& state) {
-    static LargeFile file;
+void OpenAndReadAll(benchmark::State& state, const LargeFile& file, int annotations)
+{
     state.counters["file_MB"] = double(fs::file_size(file.Path())) / 1e6;
     int64_t read = 0;
     for (auto _ : state) {
         const int n = openAnnotationinfo(file.Path());
-        if (n != kAnnotations) {
-            state.SkipWithError("open did not return 500,000 annotations");
+        if (n != annotations) {
+            state.SkipWithError("open did not return every annotation");
             break;
         }
         anno_pos_info info;
@@ -54,7 +54,21 @@ void BM_OpenAndReadAll(benchmark::State& state) {
     state.counters["annotations"] = double(read) / double(state.iterations());
     state.SetItemsProcessed(read);
 }
+
+void BM_OpenAndReadAll(benchmark::State& state)
+{
+    static LargeFile file;
+    OpenAndReadAll(state, file, kAnnotations);
+}
 BENCHMARK(BM_OpenAndReadAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The largest legitimate file that must open within 2 s.
+void BM_OpenAndReadAll_95MB(benchmark::State& state)
+{
+    static LargeFile file(1000000);
+    OpenAndReadAll(state, file, 1000000);
+}
+BENCHMARK(BM_OpenAndReadAll_95MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same reads on a document already open: the cost of the indexed lookups alone.
 void BM_ReadAllOpened(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include "platform/core/files.h"
 #include "platform/core/xmlbudget.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <libxml/encoding.h>
@@ -12,10 +13,23 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define XMLDOC_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XMLDOC_LSAN 1
+#endif
+#endif
+#ifdef XMLDOC_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -76,6 +90,200 @@ void CheckName(const std::string& name) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// ---- the parse arena --------------------------------------------------------------------------
+//
+// A large annotation file becomes millions of small nodes and strings. Taken one by one from malloc
+// they cost more in page faults and bookkeeping than the parse itself, and freeing them again costs
+// as much. While ParseFile runs, libxml2's allocations come out of large chunks mapped for the
+// document (and offered transparent huge pages); the chunks go back as a whole when the document is
+// freed.
+//
+// The allocator functions are libxml2's global ones and stay installed from the first parse on:
+// pointers inside a live chunk are never freed one by one (libxml2 frees the tree with whatever
+// function is current at xmlFreeDoc time), all other pointers, and every allocation made while no
+// parse is running (nodes that this layer adds later, any other use of libxml2), go to malloc and
+// free as before. Neither the functions nor the chunk table are guarded: libxml2 is used on the UI
+// thread only, and a parse or free on another thread at the same time would be a fault.
+
+constexpr size_t kChunkBytes = size_t(32) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+// Larger blocks (growing buffers of the parser) stay with malloc, so that their reallocations do not
+// leave copies behind in the chunk.
+constexpr size_t kLargestArenaBlock = size_t(64) << 10;
+// Every block carries its size in the 8 bytes before it, for realloc; blocks are 16-byte aligned.
+constexpr size_t kHeader = 8;
+constexpr size_t kAlign = 16;
+
+struct ArenaChunk {
+    char* begin;
+    char* end;
+};
+
+class ParseArena;
+
+// Chunks of every document parsed into an arena, in address order.
+std::vector<ArenaChunk>& LiveChunks()
+{
+    static auto* chunks = new std::vector<ArenaChunk>();  // never destroyed: frees may come at exit
+    return *chunks;
+}
+
+ParseArena* g_activeArena = nullptr;
+
+bool InArena(const void* p)
+{
+    const auto& chunks = LiveChunks();
+    if (chunks.empty()) return false;
+    const char* c = static_cast<const char*>(p);
+    auto it = std::upper_bound(chunks.begin(), chunks.end(), c,
+                               [](const char* q, const ArenaChunk& k) { return q < k.begin; });
+    return it != chunks.begin() && c < std::prev(it)->end;
+}
+
+size_t BlockSize(const void* p)
+{
+    size_t size;
+    std::memcpy(&size, static_cast<const char*>(p) - kHeader, sizeof size);
+    return size;
+}
+
+class ParseArena {
+public:
+    ParseArena() = default;
+    ParseArena(const ParseArena&) = delete;
+    ParseArena& operator=(const ParseArena&) = delete;
+    ~ParseArena()
+    {
+        auto& live = LiveChunks();
+        for (const ArenaChunk& c : chunks_) {
+            auto it = std::lower_bound(live.begin(), live.end(), c.begin,
+                                       [](const ArenaChunk& k, const char* q) { return k.begin < q; });
+            if (it != live.end() && it->begin == c.begin) live.erase(it);
+#ifdef XMLDOC_LSAN
+            __lsan_unregister_root_region(c.begin, size_t(c.end - c.begin));
+#endif
+            ::munmap(c.begin, size_t(c.end - c.begin));
+        }
+    }
+
+    void* Allocate(size_t size)
+    {
+        if (size > kLargestArenaBlock) return std::malloc(size);
+        const size_t need = RoundUp(size + kHeader);
+        if (size_t(end_ - next_) < need && !AddChunk()) return std::malloc(size);
+        char* block = next_ + kHeader;
+        std::memcpy(next_, &size, sizeof size);
+        next_ += need;
+        return block;
+    }
+
+    // Grows the last block in place when there is room.
+    bool Extend(void* p, size_t size)
+    {
+        char* block = static_cast<char*>(p);
+        if (size > kLargestArenaBlock || block + RoundUp(BlockSize(p) + kHeader) - kHeader != next_) return false;
+        char* header = block - kHeader;
+        const size_t need = RoundUp(size + kHeader);
+        if (size_t(end_ - header) < need) return false;
+        std::memcpy(header, &size, sizeof size);
+        next_ = header + need;
+        return true;
+    }
+
+private:
+    static size_t RoundUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+
+    bool AddChunk()
+    {
+        // Mapped with room to spare, then cut to a huge-page boundary at both ends.
+        void* raw = ::mmap(nullptr, kChunkBytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                           -1, 0);
+        if (raw == MAP_FAILED) return false;
+        char* base = static_cast<char*>(raw);
+        char* begin = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kHugePage - 1) & ~(kHugePage - 1));
+        char* end = begin + kChunkBytes;
+        if (begin > base) ::munmap(base, size_t(begin - base));
+        if (base + kChunkBytes + kHugePage > end) ::munmap(end, size_t(base + kChunkBytes + kHugePage - end));
+        ::madvise(begin, kChunkBytes, MADV_HUGEPAGE);  // a hint: without it the chunk still works
+        try {
+            chunks_.push_back({begin, end});
+            auto& live = LiveChunks();
+            live.insert(std::upper_bound(live.begin(), live.end(), begin,
+                                         [](const char* q, const ArenaChunk& k) { return q < k.begin; }),
+                        ArenaChunk{begin, end});
+        } catch (...) {
+            if (!chunks_.empty() && chunks_.back().begin == begin) chunks_.pop_back();
+            ::munmap(begin, kChunkBytes);
+            return false;
+        }
+#ifdef XMLDOC_LSAN
+        // Blocks from malloc (nodes added later) may be reachable only through the tree in here.
+        __lsan_register_root_region(begin, kChunkBytes);
+#endif
+        // The first block starts 8 bytes in, so that the block itself is 16-byte aligned.
+        next_ = begin + (kAlign - kHeader);
+        end_ = end;
+        return true;
+    }
+
+    std::vector<ArenaChunk> chunks_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
+
+void* ArenaMalloc(size_t size)
+{
+    return g_activeArena ? g_activeArena->Allocate(size) : std::malloc(size);
+}
+
+void ArenaFree(void* p)
+{
+    if (!InArena(p)) std::free(p);
+}
+
+void* ArenaRealloc(void* p, size_t size)
+{
+    if (!p) return ArenaMalloc(size);
+    if (!InArena(p)) return std::realloc(p, size);
+    const size_t old = BlockSize(p);
+    if (size <= old) return p;
+    if (g_activeArena && g_activeArena->Extend(p, size)) return p;
+    void* moved = ArenaMalloc(size);
+    if (moved) std::memcpy(moved, p, old);
+    return moved;
+}
+
+char* ArenaStrdup(const char* s)
+{
+    const size_t n = std::strlen(s) + 1;
+    auto* copy = static_cast<char*>(ArenaMalloc(n));
+    if (copy) std::memcpy(copy, s, n);
+    return copy;
+}
+
+// Routes libxml2's allocations into `arena` for the lifetime of the object.
+class ArenaScope {
+public:
+    explicit ArenaScope(ParseArena* arena)
+    {
+        static const bool installed = [] {
+            return xmlMemSetup(ArenaFree, ArenaMalloc, ArenaRealloc, ArenaStrdup) == 0;
+        }();
+        if (installed) g_activeArena = arena;
+    }
+    ~ArenaScope() { g_activeArena = nullptr; }
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+};
+
+// A parsed document keeps its arena in its _private field; the arena goes after the tree.
+void FreeDocument(xmlDocPtr doc)
+{
+    auto* arena = static_cast<ParseArena*>(doc->_private);
+    xmlFreeDoc(doc);
+    delete arena;
+}
 
 // ---- loading ----------------------------------------------------------------------------------
 
@@ -215,24 +423,29 @@ xmlDocPtr ParseFile(const std::string& fileName) {
     // libxml2's limits on depth and sizes apply. NOBLANKS drops the indentation between elements.
     const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
     xmlDocPtr doc;
+    auto arena = std::make_unique<ParseArena>();
     {
         QuietGenericErrors quiet;
+        ArenaScope scope(arena.get());
         Input input{file.fd, &state};
         doc = xmlCtxtReadIO(ctxt, ReadFd, nullptr, &input, fileName.c_str(), nullptr, options);
     }
+    // Everything in the arena that does not belong to the document goes before the arena may.
     xmlFreeParserCtxt(ctxt);
+    xmlResetLastError();
+    if (doc) doc->_private = arena.release();
     if (doc && state.fatal) {
-        xmlFreeDoc(doc);
+        FreeDocument(doc);
         doc = nullptr;
     }
 
     if (state.doctypeSeen || (doc && (doc->intSubset || doc->extSubset))) {
-        if (doc) xmlFreeDoc(doc);
+        if (doc) FreeDocument(doc);
         throw EXMLDocError(where + "document type declarations are not allowed");
     }
     if (!doc) throw EXMLDocError(where + (state.firstError.empty() ? "not well-formed" : state.firstError));
     if (!xmlDocGetRootElement(doc)) {
-        xmlFreeDoc(doc);
+        FreeDocument(doc);
         throw EXMLDocError(where + "no root element");
     }
     return doc;
@@ -519,7 +732,7 @@ void TXMLDocument::FreeTree() {
     nodes_.clear();
     for (xmlNode* n : detached_) xmlFreeNode(n);
     detached_.clear();
-    if (doc_) xmlFreeDoc(doc_);
+    if (doc_) FreeDocument(doc_);
     doc_ = nullptr;
 }
 
@@ -530,7 +743,7 @@ void TXMLDocument::LoadFromFile(const std::string& fileName) {
     for (auto& n : nodes_) n->node_ = nullptr;
     for (xmlNode* n : detached_) xmlFreeNode(n);
     detached_.clear();
-    if (doc_) xmlFreeDoc(doc_);
+    if (doc_) FreeDocument(doc_);
     doc_ = doc;
     version_ = doc->version ? C(doc->version) : "1.0";
 }

@@ -15,6 +15,10 @@
 // attributes, which no node offers. A document whose start tags would cost the parser more than the
 // bound of xmlbudget.h (100,000 attributes on one element, say) is refused before it is parsed, and
 // parsing stops at the first fatal error. Failures raise EXMLDocError.
+//
+// Threads: documents are loaded, used and freed on one thread (the UI thread). A parsed tree lives
+// in memory of its own, which libxml2 reaches through allocator functions that this layer installs
+// for the whole process on the first load; no other thread may use libxml2 at the same time.
 #include <cstdint>
 #include <memory>
 #include <optional>

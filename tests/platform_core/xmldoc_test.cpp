@@ -285,6 +285,43 @@ TEST(XmlDocBinding, ACollectionOfAReplacedTreeRaises) {
     EXPECT_THROW(list->InsertItem(1), EXMLDocError);
 }
 
+TEST(XmlDocBinding, AParsedTreeCanBeEditedAndOutlivesOtherDocuments) {
+    // A parsed tree lives in memory of its own: texts replaced or grown, elements added and removed
+    // after the load, and documents freed in any order must each release exactly what they hold.
+    TempDir dir;
+    std::string items;
+    for (int i = 0; i < 200; ++i) items += "<item>" + std::to_string(i) + "</item>";
+    const std::string path = dir.Write("a.xml", "<?xml version=\"1.0\"?><root><list>" + items + "</list></root>");
+    auto first = TXMLDocument::Create();
+    first->LoadFromFile(path);
+    auto second = LoadXMLDocument(path);
+    auto list = std::dynamic_pointer_cast<TestList>(
+        first->GetDocBinding("root", ClassOf<TestRoot>(), "")->ChildNodes("list"));
+    ASSERT_TRUE(list);
+    const std::string longText(5000, 'x');
+    list->Nodes(0)->SetText(longText);
+    list->Nodes(1)->SetText("");
+    list->Nodes(2)->ChildNodes("added")->SetText("new");
+    list->Delete(3);
+    list->AddItem()->SetText("last");
+    first->SetVersion("1.1");
+    EXPECT_EQ(list->Count(), 200);
+    EXPECT_EQ(list->Nodes(0)->Text(), longText);
+    EXPECT_EQ(list->Nodes(1)->Text(), "");
+    EXPECT_EQ(list->Nodes(2)->ChildNodes("added")->Text(), "new");
+    EXPECT_EQ(list->Nodes(3)->Text(), "4");
+    EXPECT_EQ(list->Nodes(199)->Text(), "last");
+    EXPECT_EQ(first->Version(), "1.1");
+
+    first->LoadFromFile(dir.Write("b.xml", "<root><e>b</e></root>"));  // frees the edited tree
+    EXPECT_EQ(first->DocumentElement()->ChildNodes("e")->Text(), "b");
+    first.reset();
+    list.reset();
+    EXPECT_EQ(second->DocumentElement()->ChildNodes("list")->ChildNodes("item")->Text(), "0");
+    EXPECT_THROW(LoadXMLDocument(dir.Write("bad.xml", "<root><list>")), EXMLDocError);
+    EXPECT_EQ(second->DocumentElement()->ChildNodes("list")->ChildNodes("item")->Text(), "0");
+}
+
 // ---- encodings --------------------------------------------------------------------------------
 
 TEST(XmlDocEncoding, DeclaredAndDetectedEncodingsGiveUtf8) {
