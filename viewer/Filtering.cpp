@@ -90,7 +90,7 @@ void ShowCurve(TChartSeries* series, const std::vector<double>& shown, TDateTime
     series->Clear();
     series->SetXGrid(base, step, columns);
     series->Reserve(static_cast<int>(n));
-    for (std::size_t j = 0; j < n; ++j) series->AddXY(RowX(base, RowOf(j, columns), G_McpCnt), shown[j]);
+    for (std::size_t j = 0; j < n; ++j) series->AddXY(GridX(base, RowOf(j, columns), step), shown[j]);
 }
 
 void TMainForm::redrawRaw(TDateTime base, double sign)
