@@ -162,8 +162,11 @@ void TMainForm::changeTimeRange()
 
     int page = 1;
     if (!TryStrToInt(L_Present->text(), page) || page < 1) page = 1;
-    // The start of page n is (n - 1) durations, as a product: no drift over thousands of pages.
-    const TDateTime start = double(page - 1) * duration + TimeBaseOf(RG_TimeDispSelect->itemIndex());
+    // The start of page n is the duration added n - 1 times, one addition after the other. A page past
+    // the last is shown as the last one right below, so the additions stop there.
+    TDateTime start = 0;
+    for (int k = 1; k < std::min(page, pages); ++k) start += duration;
+    start += TimeBaseOf(RG_TimeDispSelect->itemIndex());
     const TDateTime secondStep = 1.0 / kSecondsPerDay;
     for (int c : UsedCharts()) {
         TChartAxis& axis = G_TChart[c]->BottomAxis();
