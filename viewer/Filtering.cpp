@@ -2,6 +2,7 @@
 // are never changed: with the filter switch on through the IIR cascade (every channel from rest) and the
 // moving average, always with the sign of the inversion switch applied exactly once.
 #include <algorithm>
+#include <optional>
 
 #include "dsp/FiltFunc.h"
 #include "dsp/FilterValue.h"
@@ -150,6 +151,7 @@ void TMainForm::C_IIRValueChange(TObject*)
     if (G_McpCnt == 0) return;
     const TDateTime base = TimeBaseOf(RG_TimeDispSelect->itemIndex());
 
+    std::optional<MenuOffScope> menuOff;
     if (CK_IIR->checked()) {
         const double lpf = get_LPF_Value(C_LPF->itemIndex());
         const double hpf = get_HPF_Value(C_HPF->itemIndex());
@@ -169,14 +171,16 @@ void TMainForm::C_IIRValueChange(TObject*)
             return;
         }
         const double sign = chk_Rev->checked() ? -1.0 : 1.0;
-        MenuOffScope menuOff(*this);
+        // The menu stays off until the colour map of the new curves is drawn: both let the message loop run.
+        menuOff.emplace(*this);
         longWork([&] { filterPass(base, sign, lpf, hpf, bsf, bsfWidth, movAve); });
     }
 
     ColorBar->setVisible(false);
     WaveletCanvas->setVisible(false);
     if (execFFT()) chgFftDisp();
-    onMenu();
+    // After a pass the scope enables the menu on its way out.
+    if (!menuOff) onMenu();
 }
 
 void TMainForm::CK_IIRClick(TObject*)
