@@ -41,27 +41,30 @@ inline int64_t RowOf(std::size_t j, int columns)
     return static_cast<int64_t>(j / static_cast<std::size_t>(columns));
 }
 
-}  // namespace
-
-// Mean of the N values around each sample: N/2 before it, the sample itself and N/2 - 1 after it, counting
-// only those inside the channel. N = 4 at sample j of n:
-//   j = 0:      values 0 1            (2 counted)
-//   j = 5:      values 3 4 5 6
-//   j = n - 1:  values n-3 n-2 n-1    (3 counted)
-void MovingAverage(const std::vector<double>& in, int n, std::vector<double>& out)
+// Mean of the n values around sample j: n/2 before it, the sample itself and n/2 - 1 after it, counting
+// only those inside the channel. n = 4 at sample j of count:
+//   j = 0:          values 0 1                    (2 counted)
+//   j = 5:          values 3 4 5 6
+//   j = count - 1:  values count-3 .. count-1     (3 counted)
+double MeanAround(const std::vector<double>& in, int n, std::size_t j)
 {
-    const std::size_t count = in.size();
-    out.resize(count);
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(j);
     const std::ptrdiff_t before = n / 2;
     const std::ptrdiff_t after = n - 1 - before;
-    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(count) - 1;
-    for (std::ptrdiff_t j = 0; j <= last; ++j) {
-        const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, j - before);
-        const std::ptrdiff_t hi = std::min(last, j + after);
-        double sum = 0;
-        for (std::ptrdiff_t k = lo; k <= hi; ++k) sum += in[static_cast<std::size_t>(k)];
-        out[static_cast<std::size_t>(j)] = sum / static_cast<double>(hi - lo + 1);
-    }
+    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(in.size()) - 1;
+    const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, at - before);
+    const std::ptrdiff_t hi = std::min(last, at + after);
+    double sum = 0;
+    for (std::ptrdiff_t k = lo; k <= hi; ++k) sum += in[static_cast<std::size_t>(k)];
+    return sum / static_cast<double>(hi - lo + 1);
+}
+
+}  // namespace
+
+void MovingAverage(const std::vector<double>& in, int n, std::vector<double>& out)
+{
+    out.resize(in.size());
+    for (std::size_t j = 0; j < in.size(); ++j) out[j] = MeanAround(in, n, j);
 }
 
 void TMainForm::execIIR()
@@ -139,8 +142,8 @@ void TMainForm::filterPass(TDateTime base, double sign, double lpf, double hpf, 
 
         // The means are taken over the signed values, so the curve carries the sign once.
         if (movAve > 0) {
-            MovingAverage(filtered, movAve, smoothed);
-            Application->ProcessMessages();
+            FillWithProgress(smoothed, n, ProgressBar1,
+                             [&](std::size_t j) { return MeanAround(filtered, movAve, j); });
         }
         ShowCurve(series, movAve > 0 ? smoothed : filtered, base, LogColumnsOf(i));
     }

@@ -160,6 +160,27 @@ TEST_F(FilteringTest, MovingAverageCountsOnlyTheSamplesInsideTheChannel)
     EXPECT_EQ(series(1)->YValue(7), -(G_RawData_CH1[6] + G_RawData_CH1[7]) / 2);
 }
 
+TEST_F(FilteringTest, MovingAverageMovesTheProgressBarAndRunsTheMessageLoopEveryTenThousandSamples)
+{
+    create();
+    load(30000, 4);
+    setFilters(4, 0, 0, 0, 2);
+    std::vector<int> positions;
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, [&] { positions.push_back(form->ProgressBar1->position()); });
+    pump.start(0);
+    form->CK_IIR->Click();
+    pump.stop();
+    // Each channel: the filter's loop, then the moving average's, each at samples 0, 10,000 and 20,000.
+    const std::vector<int> channel = {0, 10000, 20000, 0, 10000, 20000};
+    std::vector<int> both = channel;
+    both.insert(both.end(), channel.begin(), channel.end());
+    EXPECT_EQ(positions, both);
+    EXPECT_EQ(form->ProgressBar1->position(), 0);
+    EXPECT_EQ(ys(1), expected(G_RawData_CH1, 30, 0, 0, 2, 4, 1));
+    EXPECT_EQ(ys(2), expected(G_RawData_CH2, 30, 0, 0, 2, 4, 1));
+}
+
 TEST_F(FilteringTest, FilterSwitchDisablesTheMenuDuringThePassAndEnablesItAfterwards)
 {
     create();
