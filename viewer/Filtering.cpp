@@ -14,6 +14,8 @@ namespace {
 
 const char* const kBadCombination = "フィルター設定の組み合わせが不正です";
 const char* const kLowPassTooHigh = "LPFにサンプリング周波数の1/2以上の値を設定できません";
+const char* const kHighPassTooHigh = "HPFにサンプリング周波数の1/2以上の値を設定できません";
+const char* const kBandStopTooHigh = "BSFにサンプリング周波数の1/2以上の値を設定できません";
 const char* const kInformation = "information";
 
 // The progress bar and the message loop are served once per this many samples.
@@ -171,6 +173,18 @@ void TMainForm::C_IIRValueChange(TObject*)
         if (lpf >= 0.5 * G_Sample) {
             Application->MessageBox(kLowPassTooHigh, kInformation, MB_ICONINFORMATION);
             C_LPF->setItemIndex(0);
+            return;
+        }
+        // A high-pass or a band-stop centre at or above half the rate makes the stage unstable: every
+        // sample would come out NaN or infinite.
+        if (hpf >= 0.5 * G_Sample) {
+            Application->MessageBox(kHighPassTooHigh, kInformation, MB_ICONINFORMATION);
+            C_HPF->setItemIndex(0);
+            return;
+        }
+        if (bsf >= 0.5 * G_Sample) {
+            Application->MessageBox(kBandStopTooHigh, kInformation, MB_ICONINFORMATION);
+            C_BSF->setItemIndex(0);
             return;
         }
         const double sign = chk_Rev->checked() ? -1.0 : 1.0;
