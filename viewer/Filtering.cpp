@@ -2,6 +2,7 @@
 // are never changed: with the filter switch on through the IIR cascade (every channel from rest) and the
 // moving average, always with the sign of the inversion switch applied exactly once.
 #include <algorithm>
+#include <optional>
 
 #include "dsp/FiltFunc.h"
 #include "dsp/FilterValue.h"
@@ -13,6 +14,8 @@ namespace {
 
 const char* const kBadCombination = "フィルター設定の組み合わせが不正です";
 const char* const kLowPassTooHigh = "LPFにサンプリング周波数の1/2以上の値を設定できません";
+const char* const kHighPassTooHigh = "HPFにサンプリング周波数の1/2以上の値を設定できません";
+const char* const kBandStopTooHigh = "BSFにサンプリング周波数の1/2以上の値を設定できません";
 const char* const kInformation = "information";
 
 // The progress bar and the message loop are served once per this many samples.
@@ -40,27 +43,30 @@ inline int64_t RowOf(std::size_t j, int columns)
     return static_cast<int64_t>(j / static_cast<std::size_t>(columns));
 }
 
-}  // namespace
-
-// Mean of the N values around each sample: N/2 before it, the sample itself and N/2 - 1 after it, counting
-// only those inside the channel. N = 4 at sample j of n:
-//   j = 0:      values 0 1            (2 counted)
-//   j = 5:      values 3 4 5 6
-//   j = n - 1:  values n-3 n-2 n-1    (3 counted)
-void MovingAverage(const std::vector<double>& in, int n, std::vector<double>& out)
+// Mean of the n values around sample j: n/2 before it, the sample itself and n/2 - 1 after it, counting
+// only those inside the channel. n = 4 at sample j of count:
+//   j = 0:          values 0 1                    (2 counted)
+//   j = 5:          values 3 4 5 6
+//   j = count - 1:  values count-3 .. count-1     (3 counted)
+double MeanAround(const std::vector<double>& in, int n, std::size_t j)
 {
-    const std::size_t count = in.size();
-    out.resize(count);
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(j);
     const std::ptrdiff_t before = n / 2;
     const std::ptrdiff_t after = n - 1 - before;
-    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(count) - 1;
-    for (std::ptrdiff_t j = 0; j <= last; ++j) {
-        const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, j - before);
-        const std::ptrdiff_t hi = std::min(last, j + after);
-        double sum = 0;
-        for (std::ptrdiff_t k = lo; k <= hi; ++k) sum += in[static_cast<std::size_t>(k)];
-        out[static_cast<std::size_t>(j)] = sum / static_cast<double>(hi - lo + 1);
-    }
+    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(in.size()) - 1;
+    const std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, at - before);
+    const std::ptrdiff_t hi = std::min(last, at + after);
+    double sum = 0;
+    for (std::ptrdiff_t k = lo; k <= hi; ++k) sum += in[static_cast<std::size_t>(k)];
+    return sum / static_cast<double>(hi - lo + 1);
+}
+
+}  // namespace
+
+void MovingAverage(const std::vector<double>& in, int n, std::vector<double>& out)
+{
+    out.resize(in.size());
+    for (std::size_t j = 0; j < in.size(); ++j) out[j] = MeanAround(in, n, j);
 }
 
 void TMainForm::execIIR()
@@ -90,7 +96,7 @@ void ShowCurve(TChartSeries* series, const std::vector<double>& shown, TDateTime
     series->Clear();
     series->SetXGrid(base, step, columns);
     series->Reserve(static_cast<int>(n));
-    for (std::size_t j = 0; j < n; ++j) series->AddXY(RowX(base, RowOf(j, columns), G_McpCnt), shown[j]);
+    for (std::size_t j = 0; j < n; ++j) series->AddXY(GridX(base, RowOf(j, columns), step), shown[j]);
 }
 
 void TMainForm::redrawRaw(TDateTime base, double sign)
@@ -138,8 +144,8 @@ void TMainForm::filterPass(TDateTime base, double sign, double lpf, double hpf, 
 
         // The means are taken over the signed values, so the curve carries the sign once.
         if (movAve > 0) {
-            MovingAverage(filtered, movAve, smoothed);
-            Application->ProcessMessages();
+            FillWithProgress(smoothed, n, ProgressBar1,
+                             [&](std::size_t j) { return MeanAround(filtered, movAve, j); });
         }
         ShowCurve(series, movAve > 0 ? smoothed : filtered, base, LogColumnsOf(i));
     }
@@ -150,6 +156,7 @@ void TMainForm::C_IIRValueChange(TObject*)
     if (G_McpCnt == 0) return;
     const TDateTime base = TimeBaseOf(RG_TimeDispSelect->itemIndex());
 
+    std::optional<MenuOffScope> menuOff;
     if (CK_IIR->checked()) {
         const double lpf = get_LPF_Value(C_LPF->itemIndex());
         const double hpf = get_HPF_Value(C_HPF->itemIndex());
@@ -168,15 +175,29 @@ void TMainForm::C_IIRValueChange(TObject*)
             C_LPF->setItemIndex(0);
             return;
         }
+        // A high-pass or a band-stop centre at or above half the rate makes the stage unstable: every
+        // sample would come out NaN or infinite.
+        if (hpf >= 0.5 * G_Sample) {
+            Application->MessageBox(kHighPassTooHigh, kInformation, MB_ICONINFORMATION);
+            C_HPF->setItemIndex(0);
+            return;
+        }
+        if (bsf >= 0.5 * G_Sample) {
+            Application->MessageBox(kBandStopTooHigh, kInformation, MB_ICONINFORMATION);
+            C_BSF->setItemIndex(0);
+            return;
+        }
         const double sign = chk_Rev->checked() ? -1.0 : 1.0;
-        MenuOffScope menuOff(*this);
+        // The menu stays off until the colour map of the new curves is drawn: both let the message loop run.
+        menuOff.emplace(*this);
         longWork([&] { filterPass(base, sign, lpf, hpf, bsf, bsfWidth, movAve); });
     }
 
     ColorBar->setVisible(false);
     WaveletCanvas->setVisible(false);
     if (execFFT()) chgFftDisp();
-    onMenu();
+    // After a pass the scope enables the menu on its way out.
+    if (!menuOff) onMenu();
 }
 
 void TMainForm::CK_IIRClick(TObject*)

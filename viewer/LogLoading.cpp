@@ -162,6 +162,7 @@ void TMainForm::loadLog()
 
         const double interval = G_McpCnt;
         TDateTime base = 0;
+        TDateTime step = 0;   // formed once the first row is in
         double sign = chk_Rev->checked() ? -1.0 : 1.0;
         int64_t rowCount = 0;
         double values[8];
@@ -179,19 +180,25 @@ void TMainForm::loadLog()
                 const std::size_t rows = static_cast<std::size_t>(estimate);
                 for (int i = 0; i < 8; ++i) {
                     if (columnsOf[i] == 0) continue;
-                    // The rows' X values lie on this grid: the series keeps the start and the step.
-                    series[i]->SetXGrid(base, RowStep(interval), columnsOf[i]);
                     ReserveSamples(*G_RawData_CH[i], rows * columnsOf[i]);
                     series[i]->Reserve(static_cast<int>(std::min<std::size_t>(rows * columnsOf[i], INT_MAX)));
                 }
             } else if (!csvDataGet(values)) {
                 break;
             }
-            const TDateTime x = RowX(base, rowCount, interval);
+            const TDateTime x = GridX(base, rowCount, step);
             for (int k = 0; k < G_UseCHNum; ++k) {
                 const int c = G_UseCH[k] - 1;
                 series[c]->AddXY(x, values[k] * sign);
                 G_RawData_CH[c]->push_back(values[k]);
+            }
+            if (rowCount == 0) {
+                // Rows a second or more apart stop the load here, after the first row: the step cannot be
+                // formed. The rows' X values lie on this grid: the series keeps the start and the step.
+                step = RowStep(interval);
+                for (int i = 0; i < 8; ++i) {
+                    if (columnsOf[i] != 0) series[i]->SetXGrid(base, step, columnsOf[i]);
+                }
             }
             ++rowCount;
             if (rowCount % kRowsPerPump == 0) {
@@ -236,7 +243,9 @@ void TMainForm::loadLog()
             box->setEnabled(true);
         }
     } catch (...) {
-        // Whatever stopped the load (memory, a platform error) leaves the empty view and no partial log.
+        // Whatever stopped the load (memory, a platform error, rows a second or more apart) leaves the
+        // empty view and no partial log; the caption and the rate and start-time labels keep what the
+        // load had shown before it stopped.
         csvClose();
         try {
             clearLogData();
@@ -244,7 +253,13 @@ void TMainForm::loadLog()
             // The error to report is the first one.
         }
         ProgressBar1->setPosition(0);
+        const std::string shownCaption = this->caption();
+        const std::string shownRate = L_SampleRate->caption();
+        const std::string shownStart = L_MeasureTime->caption();
         resetDisp();
+        setCaption(shownCaption);
+        L_SampleRate->setCaption(shownRate);
+        L_MeasureTime->setCaption(shownStart);
         throw;
     }
 }

@@ -279,16 +279,25 @@ private:
     TMainForm& form_;
 };
 
-// X value of row j of a log column: the time base plus j row intervals, a product rather than a running
-// sum, so that every route to the points (loading, a filter pass, the time display switch, the annotation
-// marks) places a sample at the same time. The row interval is days = ms / 86,400,000 for any interval.
+// The step between two rows: the time of day of the row interval's whole milliseconds. EConvertError
+// "Invalid argument to time encode" from 1000 ms on, so a log whose rows lie a second or more apart
+// cannot be shown.
 inline TDateTime RowStep(double intervalMs)
 {
-    return intervalMs / 86400000.0;
+    // An interval beyond int (a single row's distance from the date-time origin) must raise too, not wrap.
+    const int ms = intervalMs < 1000 ? static_cast<int>(intervalMs) : 1000;
+    return EncodeTime(0, 0, 0, ms);
+}
+// X value of row j of a log column: the time base plus j steps, a product rather than a running sum, so
+// that every route to the points (loading, a filter pass, the time display switch, the annotation marks)
+// places a sample at the same time.
+inline TDateTime GridX(TDateTime base, int64_t row, TDateTime step)
+{
+    return base + double(row) * step;
 }
 inline TDateTime RowX(TDateTime base, int64_t row, double intervalMs)
 {
-    return base + double(row) * RowStep(intervalMs);
+    return GridX(base, row, RowStep(intervalMs));
 }
 
 // The time base of the X values: the first row's date-time in the clock-time display (position 1 of the

@@ -50,18 +50,6 @@ double UnitSamples(int position)
     return G_Sample * 60.0 * 60.0;
 }
 
-// Pages of the loaded log at this position. While a unit holds at least one sample this is rows / P + 1
-// (a row count that is a whole multiple of P gives one more, empty page); with rows further apart than a
-// unit (intervals of a second or more) P would be 0, and the pages are those the samples' times reach.
-int PageCount(int position, int pageSamples)
-{
-    if (pageSamples > 0) return G_DataNum / pageSamples + 1;
-    if (G_DataNum <= 1 || G_McpCnt <= 0) return 1;
-    const double pageMs = double(kTimeRanges[position].count) * kTimeRanges[position].unitSeconds * 1000.0;
-    const double pages = std::floor(double(G_DataNum - 1) * G_McpCnt / pageMs) + 1;
-    return pages >= INT_MAX ? INT_MAX : static_cast<int>(pages);
-}
-
 // The display channels that the log's columns fill, each once, in column order.
 std::vector<int> UsedCharts()
 {
@@ -161,16 +149,24 @@ void TMainForm::resetProgressBar(int max)
 
 void TMainForm::changeTimeRange()
 {
-    if (G_UseCHNum == 0) return;
-    const int position = timeRangePosition();
+    // A load stopped at a header without a row interval keeps the channel count, and the page buttons stay
+    // enabled in the empty view: without a loaded log there is no page to show (nor a rate to count by).
+    if (G_UseCHNum == 0 || G_McpCnt == 0) return;
+    timeRangePosition();
     int pageSamples = 0;
     getPageDataNum(&pageSamples, nullptr);
     const TDateTime duration = getTimeDuration();
+    // Rows lie less than a second apart, so a second holds at least one sample and a page some.
+    // A row count that is a whole multiple of a page gives one more, empty page.
+    const int pages = G_DataNum / pageSamples + 1;
 
     int page = 1;
     if (!TryStrToInt(L_Present->text(), page) || page < 1) page = 1;
-    // The start of page n is (n - 1) durations, as a product: no drift over thousands of pages.
-    const TDateTime start = double(page - 1) * duration + TimeBaseOf(RG_TimeDispSelect->itemIndex());
+    // The start of page n is the duration added n - 1 times, one addition after the other. A page past
+    // the last is shown as the last one right below, so the additions stop there.
+    TDateTime start = 0;
+    for (int k = 1; k < std::min(page, pages); ++k) start += duration;
+    start += TimeBaseOf(RG_TimeDispSelect->itemIndex());
     const TDateTime secondStep = 1.0 / kSecondsPerDay;
     for (int c : UsedCharts()) {
         TChartAxis& axis = G_TChart[c]->BottomAxis();
@@ -180,7 +176,6 @@ void TMainForm::changeTimeRange()
     }
     ChartAnno->BottomAxis().SetMinMax(start, start + duration);
 
-    const int pages = PageCount(position, pageSamples);
     L_All->setCaption(IntToStr(pages));
     if (page > pages) L_Present->setText(IntToStr(pages));
 

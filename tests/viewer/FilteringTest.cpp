@@ -1,5 +1,7 @@
-// Filtering and inversion of a loaded log: the two filter-choice checks, the IIR cascade per channel from
+// Filtering and inversion of a loaded log: the filter-choice checks, the IIR cascade per channel from
 // rest, the moving average at the channel's ends, the sign carried once, and work started during a pass.
+#include <cmath>
+
 #include <QTimer>
 
 #include "dsp/FiltFunc.h"
@@ -95,6 +97,80 @@ TEST_F(FilteringTest, FilterChoicesAreCheckedAgainstEachOtherAndHalfTheRate)
     }
 }
 
+// A high-pass or a band-stop at or above half the rate is refused as the low-pass is, after it, so that
+// no stage turns every sample into NaN or infinity; below half the rate the curves are filtered.
+TEST_F(FilteringTest, HighPassAndBandStopAtOrAboveHalfTheRateAreRefused)
+{
+    const char* const kLowPass = "LPFにサンプリング周波数の1/2以上の値を設定できません";
+    const char* const kHighPass = "HPFにサンプリング周波数の1/2以上の値を設定できません";
+    const char* const kBandStop = "BSFにサンプリング周波数の1/2以上の値を設定できません";
+    struct Case {
+        int intervalMs;
+        int lpf, hpf, bsf;   // list positions
+        const char* message;   // none: accepted
+        int lpfAfter, hpfAfter, bsfAfter;
+    };
+    const Case cases[] = {
+        {40, 0, 1, 0, kHighPass, 0, 0, 0},    // 12.5 Hz at 25 Hz: exactly half
+        {39, 0, 1, 0, nullptr, 0, 1, 0},      // 12.5 Hz at 25.6 Hz
+        {67, 0, 2, 0, kHighPass, 0, 0, 0},    // 7.5 Hz at 14.9 Hz
+        {999, 0, 6, 0, nullptr, 0, 6, 0},     // 0.1 Hz at 1.001 Hz
+        {20, 0, 0, 1, kBandStop, 0, 0, 0},    // 50 Hz at 50 Hz
+        {10, 0, 0, 1, kBandStop, 0, 0, 0},    // 50 Hz at 100 Hz: exactly half
+        {9, 0, 0, 1, nullptr, 0, 0, 1},       // 50 Hz at 111 Hz
+        {9, 0, 0, 2, kBandStop, 0, 0, 0},     // 60 Hz at 111 Hz
+        {8, 0, 0, 2, nullptr, 0, 0, 2},       // 60 Hz at 125 Hz
+        {40, 5, 1, 1, kLowPass, 0, 1, 1},     // 13 Hz low-pass at 25 Hz: the low-pass is named first
+        {40, 0, 1, 1, kHighPass, 0, 0, 1},    // then the high-pass, before the band-stop
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.intervalMs) + " ms, " + std::to_string(c.lpf) + "/" + std::to_string(c.hpf) +
+                     "/" + std::to_string(c.bsf));
+        create();
+        load(300, c.intervalMs);
+        setFilters(0, 0, 0, 0, 0);
+        form->CK_IIR->setChecked(true);   // runs the pass with every stage off
+        const std::vector<double> before = ys(1);
+        recorder.messages.clear();
+        form->C_LPF->setItemIndex(c.lpf);
+        form->C_HPF->setItemIndex(c.hpf);
+        form->C_BSF->SelectItem(c.bsf);
+        if (c.message) {
+            ASSERT_EQ(recorder.messages.size(), 1u);
+            EXPECT_EQ(recorder.messages[0].text, c.message);
+            EXPECT_EQ(recorder.messages[0].caption, "information");
+            EXPECT_EQ(recorder.messages[0].flags, MB_ICONINFORMATION);
+            EXPECT_EQ(ys(1), before) << "the curves stay";
+        } else {
+            EXPECT_TRUE(recorder.messages.empty());
+            for (int ch = 1; ch <= 2; ++ch) {
+                const std::vector<double> shown = ys(ch);
+                EXPECT_EQ(shown, expected(*G_RawData_CH[ch - 1], 0, get_HPF_Value(c.hpf), get_BSF_Value(c.bsf), 2,
+                                          0, 1));
+                for (double y : shown) ASSERT_TRUE(std::isfinite(y));
+            }
+        }
+        EXPECT_EQ(form->C_LPF->itemIndex(), c.lpfAfter);
+        EXPECT_EQ(form->C_HPF->itemIndex(), c.hpfAfter);
+        EXPECT_EQ(form->C_BSF->itemIndex(), c.bsfAfter);
+        EXPECT_TRUE(form->C_BSF->enabled());
+        form.reset();
+    }
+
+    // A load with the filter switch on meets the same check: a 50 Hz log with the 50 Hz band-stop shows
+    // its raw curves.
+    recorder.messages.clear();
+    create("[FILTER]\r\nENABLE=1\r\nLPF=0\r\nHPF=0\r\nBSF=1\r\nBSF_W=0\r\nMVMEAN=0\r\n");
+    open(write("fifty_1.csv", MakeLog("Time,CH1,CH2", 300, 20, 2, RampAndOffset)));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text, kBandStop);
+    EXPECT_EQ(form->C_BSF->itemIndex(), 0);
+    EXPECT_EQ(G_DataNum, 300);
+    EXPECT_EQ(ys(1), G_RawData_CH1);
+    EXPECT_EQ(ys(2), G_RawData_CH2);
+    EXPECT_TRUE(form->C_BSF->enabled());
+}
+
 TEST_F(FilteringTest, ShownCurvesCarryTheFilterTheMovingAverageAndTheSignOnce)
 {
     struct Case {
@@ -158,6 +234,27 @@ TEST_F(FilteringTest, MovingAverageCountsOnlyTheSamplesInsideTheChannel)
     form->CK_IIR->setChecked(true);
     EXPECT_EQ(series(1)->YValue(0), -G_RawData_CH1[0]);
     EXPECT_EQ(series(1)->YValue(7), -(G_RawData_CH1[6] + G_RawData_CH1[7]) / 2);
+}
+
+TEST_F(FilteringTest, MovingAverageMovesTheProgressBarAndRunsTheMessageLoopEveryTenThousandSamples)
+{
+    create();
+    load(30000, 4);
+    setFilters(4, 0, 0, 0, 2);
+    std::vector<int> positions;
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, [&] { positions.push_back(form->ProgressBar1->position()); });
+    pump.start(0);
+    form->CK_IIR->Click();
+    pump.stop();
+    // Each channel: the filter's loop, then the moving average's, each at samples 0, 10,000 and 20,000.
+    const std::vector<int> channel = {0, 10000, 20000, 0, 10000, 20000};
+    std::vector<int> both = channel;
+    both.insert(both.end(), channel.begin(), channel.end());
+    EXPECT_EQ(positions, both);
+    EXPECT_EQ(form->ProgressBar1->position(), 0);
+    EXPECT_EQ(ys(1), expected(G_RawData_CH1, 30, 0, 0, 2, 4, 1));
+    EXPECT_EQ(ys(2), expected(G_RawData_CH2, 30, 0, 0, 2, 4, 1));
 }
 
 TEST_F(FilteringTest, FilterSwitchDisablesTheMenuDuringThePassAndEnablesItAfterwards)

@@ -417,36 +417,71 @@ TEST_F(LogLoadingTest, RepeatedChannelSendsBothColumnsToOneChartRowByRow)
     EXPECT_NEAR((series(2)->XValue(29) - G_datetime) * kMsPerDay, 29 * 4.0, 1e-3);
 }
 
-TEST_F(LogLoadingTest, RowsASecondOrMoreApartLoadAndPage)
+// Rows are placed a time of day of the row interval apart, which the platform cannot form from a second
+// on. A single row, or a first row whose date-time does not parse, gives such an interval too: its
+// distance from the date-time origin.
+TEST_F(LogLoadingTest, RowIntervalOfASecondOrMoreStopsTheLoadWithTheConversionError)
 {
     struct Case {
-        int intervalMs;
-        int rows;
+        const char* name;
+        std::string content;
         const char* rate;
-        const char* pages;   // at 30 seconds per page
+        bool firstRowRead;   // else the start time stays the earlier log's
     };
-    // A single row's interval is its distance from the date-time origin.
-    const Case cases[] = {{1000, 100, "1.0Hz", "4"}, {2000, 100, "0.5Hz", "7"}, {60000, 3, "0.0Hz", "5"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.intervalMs);
-        create();
-        open(write("slow_1.csv", MakeLog("Time,CH1", c.rows, c.intervalMs, 1, Wave)));
-        EXPECT_TRUE(recorder.messages.empty());
-        EXPECT_EQ(form->L_SampleRate->caption(), c.rate);
-        EXPECT_EQ(form->L_All->caption(), c.pages);
-        EXPECT_NEAR(series(1)->XValue(c.rows - 1) * kMsPerDay, double(c.rows - 1) * c.intervalMs, 1e-2);
-        form->btn_Next->Click();
-        EXPECT_EQ(form->L_Present->text(), "2");
-        EXPECT_NEAR(shownStart() * 86400.0, 30.0, 1e-6);
-        form.reset();
-    }
+    const Case cases[] = {
+        {"second_1.csv", MakeLog("Time,CH1", 100, 1000, 1, Wave), "1.0Hz", true},
+        {"slow_1.csv", MakeLog("Time,CH1,CH2", 100, 2000, 2, Wave), "0.5Hz", true},
+        {"minute_1.csv", MakeLog("Time,CH1", 3, 60000, 1, Wave), "0.0Hz", true},
+        {"single_1.csv", MakeLog("Time,CH1", 1, 4, 1, Wave), "0.0Hz", true},
+        {"words_1.csv", "Time,CH1\r\nyesterday,1\r\n2021-12-01T10:00:00.004Z,2\r\n", "0.0Hz", false},
+        {"month_1.csv", "Time,CH1\r\n2021-13-01T10:00:00.000Z,1\r\n2021-12-01T10:00:00.004Z,2\r\n", "0.0Hz",
+         false},
+    };
+    // The earlier log starts on another day, so that a start time kept from it shows.
+    std::string earlier = MakeLog("Time,CH1", 20, 4, 1, Wave);
+    for (std::size_t at = earlier.find("2021-12-01"); at != std::string::npos; at = earlier.find("2021-12-01"))
+        earlier.replace(at, 10, "2020-02-02");
+    const TDateTime earlierStart = ISO8601ToDate("2020-02-02T10:00:00Z");
+    const TDateTime ownStart = ISO8601ToDate("2021-12-01T10:00:00Z");
+
     create();
-    open(write("single_1.csv", MakeLog("Time,CH1", 1, 4, 1, Wave)));
-    EXPECT_TRUE(recorder.messages.empty());
-    EXPECT_EQ(G_DataNum, 1);
-    EXPECT_EQ(form->L_All->caption(), "1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(write("good_1.csv", earlier));
+        ASSERT_EQ(G_DataNum, 20);
+        ASSERT_EQ(G_datetime, earlierStart);
+        recorder.messages.clear();
+        open(write(c.name, c.content));
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text, "Invalid argument to time encode");
+        EXPECT_EQ(recorder.messages[0].flags & 0xF0, MB_ICONERROR);
+        EXPECT_EQ(form->caption(), std::string("Kelmira :: ") + c.name);
+        expectEmptyView();
+        expectChartsAndVectorsEmpty();
+        // The rate and the start time were shown before the rows stopped.
+        EXPECT_EQ(form->L_SampleRate->caption(), c.rate);
+        EXPECT_EQ(G_datetime, c.firstRowRead ? ownStart : earlierStart);
+        EXPECT_EQ(form->L_MeasureTime->caption(), DateTimeToStr(G_datetime));
+
+        // Nothing of the log is left to convert.
+        recorder.messages.clear();
+        form->B_DataConvertClick(form->B_DataConvert);
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text, "先に対象のファイルを選択してください");
+        EXPECT_EQ(recorder.messages[0].flags, MB_ICONINFORMATION);
+    }
+
+    // A refused log of under one sample a second, then a header without a row interval, which keeps its
+    // channel count: the page buttons, enabled in the empty view, page nothing.
+    open(write("pages_1.csv", MakeLog("Time,CH1", 25000, 4, 1, Wave)));
+    form->L_Present->setText("3");
+    open(write("late_1.csv", MakeLog("Time,CH1", 10, 1001, 1, Wave)));
+    open(write("same_1.csv", "Time,CH1\r\n2021-12-01T10:00:00Z,1\r\n2021-12-01T10:00:00Z,2\r\n"));
+    ASSERT_EQ(G_UseCHNum, 1);
+    ASSERT_EQ(form->L_Present->text(), "3");
+    form->btn_Back->Click();
     form->btn_Next->Click();
-    EXPECT_EQ(form->L_Present->text(), "1");
+    expectEmptyView();
 }
 
 TEST_F(LogLoadingTest, SecondPressOfTheFileButtonDuringALoadStartsNoSecondLoad)

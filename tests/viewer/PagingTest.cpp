@@ -144,6 +144,38 @@ TEST_F(PagingTest, PageFieldIsClampedToTheExistingPages)
     }
 }
 
+// Page n starts at the duration added n - 1 times, one addition after the other; from the seventh page
+// on that sum and (n - 1) x the duration part in the last bits.
+TEST_F(PagingTest, PageStartIsTheDurationAddedOncePerEarlierPage)
+{
+    struct Case {
+        int position;
+        int page;
+        int timeDisplay;
+    };
+    const Case cases[] = {
+        {0, 7, 0}, {0, 101, 0}, {3, 14, 0}, {3, 17, 0}, {0, 7, 1}, {3, 14, 1},
+    };
+    create();
+    load(5000, 100);   // 10 Hz: 101 pages of 5 s, 17 of 30 s
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position) + ", page " + std::to_string(c.page) + ", display " +
+                     std::to_string(c.timeDisplay));
+        form->RG_TimeDispSelect->ClickItem(c.timeDisplay);
+        form->C_TimeRange->SelectItem(c.position);
+        form->L_Present->TypeText(std::to_string(c.page));
+        ASSERT_EQ(form->L_Present->text(), std::to_string(c.page));
+        const TDateTime duration = form->getTimeDuration();
+        TDateTime start = 0;
+        for (int k = 1; k < c.page; ++k) start += duration;
+        const TDateTime base = c.timeDisplay == 1 ? G_datetime : 0.0;
+        for (TChart* chart : {G_TChart[0], form->ChartAnno}) {
+            EXPECT_EQ(chart->BottomAxis().minimum(), start + base);
+            EXPECT_EQ(chart->BottomAxis().maximum(), (start + base) + duration);
+        }
+    }
+}
+
 TEST_F(PagingTest, ChangingTheDurationKeepsTheShownStart)
 {
     struct Case {

@@ -438,6 +438,32 @@ TEST_F(SpectrogramTest, WorkStartedDuringAComputationEndsInTheFinalState)
     EXPECT_EQ(G_YlimIndex_end, static_cast<int>(40 * 256 / 250.0 + 0.5) - 1);
 }
 
+// A filter list changed in the colour-map display computes the frames and draws the map after the pass;
+// the menu stays disabled until the map is drawn, so that no list and no conversion starts inside it.
+TEST_F(SpectrogramTest, FilterListChangeKeepsTheMenuDisabledUntilTheMapIsDrawn)
+{
+    start();
+    load(30000);
+    form->CK_IIR->Click();
+    showMap();
+    ASSERT_TRUE(G_is_FFT_Initialized);
+    std::vector<bool> menuEnabled;   // at each turn of the message loop after the pass
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, [&] {
+        if (!form->longWorkRunning()) menuEnabled.push_back(form->C_LPF->enabled() || form->B_DataConvert->enabled());
+    });
+    pump.start(0);
+    form->C_LPF->SelectItem(4);
+    pump.stop();
+    EXPECT_TRUE(recorder.messages.empty());
+    ASSERT_FALSE(menuEnabled.empty()) << "the frames and the drawing let the message loop run";
+    EXPECT_EQ(menuEnabled, std::vector<bool>(menuEnabled.size(), false));
+    EXPECT_TRUE(G_is_FFT_Initialized);
+    EXPECT_TRUE(form->WaveletCanvas->visible());
+    EXPECT_TRUE(form->C_LPF->enabled());
+    EXPECT_TRUE(form->B_DataConvert->enabled());
+}
+
 // A load, a filter pass and the redraw after an inversion change let the message loop run. A click on an
 // enabled control that starts work (a disabled one takes no click) starts nothing inside them; the
 // display switch takes effect with the map that the work computes when it ends.
