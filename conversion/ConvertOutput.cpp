@@ -122,16 +122,16 @@ TDateTime MsToDateTime(int64_t ms)
     return static_cast<double>(ms) / static_cast<double>(kMsPerDay);
 }
 
-const std::string& StampFormatter::format(int64_t ms)
+const std::string& StampFormatter::format(int64_t utcMs)
 {
-    const int64_t second = floorDiv(ms, 1000) * 1000;
+    const int64_t second = floorDiv(utcMs, 1000) * 1000;
     if (second != second_) {
-        // The zone's offset is the same for every millisecond of one local second.
-        text_ = DateToISO8601(MsToDateTime(second));
+        // Offsets change on whole seconds: every millisecond of one second has the same one.
+        text_ = UTCToLocalISO8601(MsToDateTime(second));
         msPos_ = text_.find('.', text_.find('T')) + 1;
         second_ = second;
     }
-    const int msec = static_cast<int>(ms - second);
+    const int msec = static_cast<int>(utcMs - second);
     text_[msPos_] = static_cast<char>('0' + msec / 100);
     text_[msPos_ + 1] = static_cast<char>('0' + msec / 10 % 10);
     text_[msPos_ + 2] = static_cast<char>('0' + msec % 10);

@@ -261,10 +261,11 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
             return;
     }
 
-    // Name and file.
+    // Name and file. The stamps count from the first row's instant, not its local clock time, which a
+    // daylight-saving change makes skip or repeat an hour.
     TDateTime start = 0;
     std::string prefix;
-    MainForm->getMeasuredDate(&start);
+    MainForm->getMeasuredDateUTC(&start);
     MainForm->getFilePrefix(&prefix);
     const std::string path = IncludeTrailingPathDelimiter(folder) +
                              outputFileName(prefix, lpf, hpf, bsf, bsfWidth, movAve, fftMode);

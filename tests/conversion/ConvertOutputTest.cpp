@@ -102,7 +102,7 @@ TEST_F(OutputTest, FftHeaderNamesEveryFilterThatIsOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         MemoryStream s;
-        form->FFTHead(s.file(), G_datetime, c.lpf, c.hpf, c.bsf, c.halfWidth, c.movAve);
+        form->FFTHead(s.file(), G_datetimeUTC, c.lpf, c.hpf, c.bsf, c.halfWidth, c.movAve);
         const std::string text = s.text();
         EXPECT_TRUE(text.ends_with(",\r\n"));  // the zero row ends with a line end like every line
         const std::vector<std::string> lines = Lines(text);

@@ -238,7 +238,7 @@ TEST_F(RunTest, WaveformRowTimesAreExactAfterHoursAndForLongIntervals)
         for (const std::string& name : outputFiles())
             std::filesystem::remove(out.file(name));
         loadLog({{1, std::vector<double>(c.samples, 0.5)}}, c.interval);
-        G_datetime = ISO8601ToDate(c.start);
+        setStart(c.start);
         open();
         run();
         const std::vector<std::string> lines = Lines(outputText("raw_0012_CH1.csv"));
@@ -281,6 +281,107 @@ TEST_F(RunTest, FftRowTimesFollowTheFrameSchedule)
         EXPECT_EQ(lines[15], "2021-12-01T10:15:30.250+09:00,0,");
         for (const auto& [row, stamp] : c.stamps)
             EXPECT_EQ(lines[16 + row].substr(0, 29), stamp) << row;
+    }
+}
+
+TEST_F(RunTest, StampsNameTheInstantOfTheirRowAcrossDaylightSavingChanges)
+{
+    struct Case {
+        const char* what;
+        const char* zone;
+        bool fft;
+        const char* start;
+        int samples;
+        // Waveform: row -> stamp. FFT: -1 the zero row, frame row k from 0, frames = the final row.
+        std::map<int, std::string> stamps;
+    };
+    // Spring: Berlin's clocks go from 02:00 to 03:00 at 01:00Z. Autumn: New York's go from 02:00 back
+    // to 01:00 at 06:00Z. Every row is 4 ms after the one before.
+    const Case cases[] = {
+        {"spring forward", "Europe/Berlin", false, "2026-03-29T01:59:59.000+01:00", 8000,
+         {{0, "2026-03-29T01:59:59.000+01:00"},
+          {249, "2026-03-29T01:59:59.996+01:00"},
+          {250, "2026-03-29T03:00:00.000+02:00"},
+          {7999, "2026-03-29T03:00:30.996+02:00"}}},
+        {"fall back", "America/New_York", false, "2026-11-01T01:59:58.000-04:00", 8000,
+         {{499, "2026-11-01T01:59:59.996-04:00"},
+          {500, "2026-11-01T01:00:00.000-05:00"},
+          {7999, "2026-11-01T01:00:29.996-05:00"}}},
+        {"first row in the repeated hour, first pass", "America/New_York", false, "2026-11-01T01:30:00.000-04:00",
+         7501, {{0, "2026-11-01T01:30:00.000-04:00"}, {7500, "2026-11-01T01:30:30.000-04:00"}}},
+        {"first row in the repeated hour, second pass", "America/New_York", false, "2026-11-01T01:30:00.000-05:00",
+         7501, {{0, "2026-11-01T01:30:00.000-05:00"}, {7500, "2026-11-01T01:30:30.000-05:00"}}},
+        {"spring forward, frames", "Europe/Berlin", true, "2026-03-29T01:59:59.500+01:00", 7600,
+         {{-1, "2026-03-29T01:59:59.500+01:00"},
+          {0, "2026-03-29T03:00:00.524+02:00"},
+          {39, "2026-03-29T03:00:30.476+02:00"}}},
+        {"fall back, frames", "America/New_York", true, "2026-11-01T01:59:59.500-04:00", 7600,
+         {{-1, "2026-11-01T01:59:59.500-04:00"},
+          {0, "2026-11-01T01:00:00.524-05:00"},
+          {39, "2026-11-01T01:00:30.476-05:00"}}},
+        {"frames from the repeated hour", "America/New_York", true, "2026-11-01T01:30:00.000-05:00", 7600,
+         {{-1, "2026-11-01T01:30:00.000-05:00"}, {0, "2026-11-01T01:30:01.024-05:00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::ScopedTZ zone(c.zone);
+        for (const std::string& name : outputFiles())
+            std::filesystem::remove(out.file(name));
+        loadLog({{1, Ramp(c.samples)}}, 4);
+        setStart(c.start);
+        open();
+        if (c.fft) {
+            form->R_FFTSelect->Click();
+            form->cmb_WindowCycle->TypeText("256");
+            form->cmb_Overlap->TypeText("64");
+            FFT_Check[0]->setChecked(true);
+        } else {
+            form->R_DataSelect->Click();
+        }
+        run();
+        const std::vector<std::string> lines = Lines(outputText(c.fft ? "raw_0012_CH1_fft.csv" : "raw_0012_CH1.csv"));
+        ASSERT_EQ(lines.size(), c.fft ? 16 + 39 + 1u : c.samples + 1u);
+        for (const auto& [row, stamp] : c.stamps)
+            EXPECT_EQ(lines[(c.fft ? 16 : 1) + row].substr(0, 29), stamp) << row;
+    }
+}
+
+TEST_F(RunTest, ALogWhoseFirstRowLiesInTheRepeatedHourConvertsFromItsOwnInstant)
+{
+    // Loaded through the main window's file button, as the user does: the reader, the load and the run.
+    test_support::ScopedTZ zone("America/New_York");
+    struct Case {
+        const char* offset;
+    };
+    for (const Case c : {Case{"-04:00"}, Case{"-05:00"}}) {
+        SCOPED_TRACE(c.offset);
+        for (const std::string& name : outputFiles())
+            std::filesystem::remove(out.file(name));
+        std::string log = "Time,CH1\r\n";
+        char row[64];
+        for (int i = 0; i < 7501; ++i) {
+            std::snprintf(row, sizeof row, "2026-11-01T01:30:%02d.%03d%s,%d\r\n", i * 4 / 1000, i * 4 % 1000,
+                          c.offset, i % 7);
+            log += row;
+        }
+        const std::string path = settings.file("repeated_0001.csv");
+        viewer_test::WriteFile(path, log);
+        Application->SetOpenDialogResponder([path](TOpenDialog& dialog) {
+            dialog.setFileName(path);
+            return true;
+        });
+        main->B_FileSelect->Click();
+        Application->SetOpenDialogResponder(nullptr);
+        ASSERT_EQ(G_RawData_CH1.size(), 7501u);
+
+        open();
+        recorder.messages.clear();
+        run();
+        ASSERT_EQ(messageTexts(), std::vector<std::string>{kSuccess});
+        const std::vector<std::string> lines = Lines(outputText("raw_0001_CH1.csv"));
+        ASSERT_EQ(lines.size(), 7502u);
+        EXPECT_EQ(lines[1], "2026-11-01T01:30:00.000" + std::string(c.offset) + ",0.000,");
+        EXPECT_EQ(lines[7501].substr(0, 29), "2026-11-01T01:30:30.000" + std::string(c.offset));
     }
 }
 
