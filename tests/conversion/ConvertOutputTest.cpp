@@ -419,6 +419,38 @@ TEST_F(OutputTest, CommasAndQuotesInNamesAndLabelsKeepTheColumns)
     EXPECT_TRUE(lines[16].ends_with(",\" left, then \"\"right\"\"\"")) << lines[16];
 }
 
+TEST_F(OutputTest, ChannelCaptionsThatNeedQuotingQuoteTheWholeChannelNumberField)
+{
+    loadLog({{1, {1}}, {2, {1}}, {3, {1}}}, 4);
+    open();
+    FFT_Check[0]->setChecked(true);
+    struct Case {
+        const char* captions[3];  // of CH1 to CH3, all held by the log
+        std::vector<int> selected;
+        const char *line2, *line7;
+    };
+    const Case cases[] = {
+        {{"CH1", "CH2", "CH3"}, {2}, "Channel number:CH1,CH2,CH3", "Channel number:CH3"},
+        {{"A,1", "CH2", "CH3"}, {0, 2}, "\"Channel number:A,1\",CH2,CH3", "\"Channel number:A,1\",CH3"},
+        {{"CH1", "B\"2", "CH3"}, {1}, "Channel number:CH1,\"B\"\"2\",CH3", "\"Channel number:B\"\"2\""},
+        {{"CH1", "C,3", "CH3"}, {0, 1}, "Channel number:CH1,\"C,3\",CH3", "Channel number:CH1,\"C,3\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line2);
+        for (int k = 0; k < 3; ++k)
+            C_CH[k]->setCaption(c.captions[k]);
+        G_CHNum = static_cast<int>(c.selected.size());
+        for (int k = 0; k < G_CHNum; ++k)
+            G_UseCH_CONV[k] = c.selected[k];
+        MemoryStream s;
+        form->FFTHead(s.file(), G_datetimeUTC, 0, 0, 0, 1, 0);
+        const std::vector<std::string> lines = Lines(s.text());
+        ASSERT_EQ(lines.size(), 16u);
+        EXPECT_EQ(lines[1], c.line2);
+        EXPECT_EQ(lines[6], c.line7);
+    }
+}
+
 TEST_F(OutputTest, WritersOnAFailingStreamLeaveTheErrorInTheStream)
 {
     loadLog({{1, {1}}}, 4);
