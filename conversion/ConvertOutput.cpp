@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "conversion/DataConvertForm.h"
 #include "platform/core/sysutils.h"
@@ -43,6 +44,16 @@ int64_t floorDiv(int64_t a, int64_t b)
     if (a % b != 0 && ((a < 0) != (b < 0)))
         --q;
     return q;
+}
+
+// "Channel number:" and the captions as one line of fields: the label shares the first caption's field,
+// so when that caption needs quoting the whole field is quoted.
+std::string channelLine(const std::vector<std::string>& captions)
+{
+    std::string line = CsvField("Channel number:" + (captions.empty() ? std::string() : captions[0]));
+    for (size_t k = 1; k < captions.size(); ++k)
+        line += "," + CsvField(captions[k]);
+    return line + kLineEnd;
 }
 
 void moveCursor(int* cursor)
@@ -122,16 +133,16 @@ TDateTime MsToDateTime(int64_t ms)
     return static_cast<double>(ms) / static_cast<double>(kMsPerDay);
 }
 
-const std::string& StampFormatter::format(int64_t ms)
+const std::string& StampFormatter::format(int64_t utcMs)
 {
-    const int64_t second = floorDiv(ms, 1000) * 1000;
+    const int64_t second = floorDiv(utcMs, 1000) * 1000;
     if (second != second_) {
-        // The zone's offset is the same for every millisecond of one local second.
-        text_ = DateToISO8601(MsToDateTime(second));
+        // Offsets change on whole seconds: every millisecond of one second has the same one.
+        text_ = UTCToLocalISO8601(MsToDateTime(second));
         msPos_ = text_.find('.', text_.find('T')) + 1;
         second_ = second;
     }
-    const int msec = static_cast<int>(ms - second);
+    const int msec = static_cast<int>(utcMs - second);
     text_[msPos_] = static_cast<char>('0' + msec / 100);
     text_[msPos_ + 1] = static_cast<char>('0' + msec / 10 % 10);
     text_[msPos_ + 2] = static_cast<char>('0' + msec % 10);
@@ -205,15 +216,12 @@ void TDataConvert_Form::FFTHead(FILE* file, TDateTime start, double lpf, double 
                                 int movAve, int)
 {
     std::string text = std::string("Measurement setup") + kLineEnd;
-    text += "Channel number:";
-    std::string held;
+    std::vector<std::string> held;
     for (int k = 0; k < 8; ++k) {
         if (G_isEnabled[k])
-            held += CsvField(C_CH[k]->caption()) + ",";
+            held.push_back(C_CH[k]->caption());
     }
-    if (!held.empty())
-        held.pop_back();
-    text += held + kLineEnd;
+    text += channelLine(held);
     text += "Sampling rate:" + format1(G_Sample) + "Hz" + kLineEnd + kLineEnd;
     text += std::string("FFT setup") + kLineEnd;
     text += "Filter setup:";
@@ -226,10 +234,10 @@ void TDataConvert_Form::FFTHead(FILE* file, TDateTime start, double lpf, double 
     if (movAve != 0)
         text += "Movemean " + std::to_string(movAve);
     text += kLineEnd;
-    put(file, text + "Channel number:");
-    printConvCHInfo(file);
-
-    text = kLineEnd;
+    std::vector<std::string> selected;
+    for (int k = 0; k < G_CHNum; ++k)
+        selected.push_back(C_CH[G_UseCH_CONV[k]]->caption());
+    text += channelLine(selected);
     text += "Window Size:" + std::to_string(StrToInt(cmb_WindowCycle->text())) + kLineEnd;
     text += "Overlap Size:" + std::to_string(StrToInt(cmb_Overlap->text())) + kLineEnd;
     text += std::string("Unit:uV^2/Hz") + kLineEnd;

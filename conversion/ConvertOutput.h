@@ -20,11 +20,13 @@ std::string CsvField(const std::string& text);
 int64_t DateTimeToMs(TDateTime t);
 TDateTime MsToDateTime(int64_t ms);
 
-// DateToISO8601 of whole-millisecond times, the local offset included. Rows come in time order and
-// many share a second, so the text of the last second is kept and only the milliseconds change.
+// Stamps of whole-millisecond UTC times: the local wall-clock time of each instant with that instant's
+// offset (UTCToLocalISO8601), so rows across a daylight-saving change still name the moment they were
+// recorded. Rows come in time order and many share a second, so the text of the last second is kept
+// and only the milliseconds change.
 class StampFormatter {
 public:
-    const std::string& format(int64_t ms);
+    const std::string& format(int64_t utcMs);
 
 private:
     int64_t second_ = INT64_MIN;  // the kept second, in ms

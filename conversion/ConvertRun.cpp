@@ -19,7 +19,8 @@
 
 namespace {
 
-// The FIR path needs this many samples and more.
+// A selected channel must hold more samples than this. The FIR path needs them; runs without filters
+// ask the same, so whether a log converts does not hang on the filter choice.
 constexpr int kFirMinSamples = 7500;
 // The message loop runs, and the bar moves, every this many samples.
 constexpr int kProgressStep = 10000;
@@ -261,10 +262,11 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
             return;
     }
 
-    // Name and file.
+    // Name and file. The stamps count from the first row's instant, not its local clock time, which a
+    // daylight-saving change makes skip or repeat an hour.
     TDateTime start = 0;
     std::string prefix;
-    MainForm->getMeasuredDate(&start);
+    MainForm->getMeasuredDateUTC(&start);
     MainForm->getFilePrefix(&prefix);
     const std::string path = IncludeTrailingPathDelimiter(folder) +
                              outputFileName(prefix, lpf, hpf, bsf, bsfWidth, movAve, fftMode);
@@ -301,7 +303,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
     for (int k = 0; k < G_CHNum; ++k) {
         const int c = G_UseCH_CONV[k];
         const std::vector<double>& raw = *G_RawDataCH[c];
-        if (raw.empty() || (firOn && raw.size() <= static_cast<size_t>(kFirMinSamples))) {
+        if (raw.size() <= static_cast<size_t>(kFirMinSamples)) {
             refuse("FIRフィルターを使用するのに必要なデータ数に達していません");
             return;
         }

@@ -130,8 +130,9 @@ public:
     // ---- Writers (ConvertOutput.cpp). Each writes at the stream's end and never flushes or closes it;
     // write errors stay in the stream (ferror) for the run to find.
 
-    // The FFT file from its first line through the zero row. bsfHalfWidth: half the band-stop width in
-    // Hz (the number its list shows). The band lines follow the checked band rows.
+    // The FFT file from its first line through the zero row, which is stamped at start, the first row's
+    // date-time as a UTC time. bsfHalfWidth: half the band-stop width in Hz (the number its list shows).
+    // The band lines follow the checked band rows.
     void FFTHead(FILE* file, TDateTime start, double lpf, double hpf, double bsf, int bsfHalfWidth, int movAve,
                  int unused = 0);
     // The waveform file's column line.

@@ -104,6 +104,8 @@ struct Reader {
 };
 
 Reader g_reader;
+// The UTC instant of the last first row that parsed.
+TDateTime g_firstUtc = 0.0;
 
 locale_t cLocale() {
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -228,8 +230,12 @@ bool readRow(double values[8], TDateTime* first) {
     const char *f, *fEnd;
     if (!firstField(ln, f, fEnd)) return false;
     if (first) {
-        TDateTime t;
-        if (TryISO8601ToDateView(std::string_view(f, static_cast<size_t>(fEnd - f)), t)) *first = t;
+        const std::string_view text(f, static_cast<size_t>(fEnd - f));
+        TDateTime t, utc;
+        if (TryISO8601ToDateView(text, utc, true) && TryISO8601ToDateView(text, t)) {
+            *first = t;
+            g_firstUtc = utc;
+        }
     }
     readValues(ln, fEnd, values);
     return true;
@@ -323,6 +329,8 @@ bool csvChGet(int32_t chMap[8], int32_t* chCount, double* intervalMs, bool* isMo
 }
 
 bool csvDataGetFirst(double values[8], TDateTime* first) { return readRow(values, first); }
+
+TDateTime csvFirstUTC() { return g_firstUtc; }
 
 bool csvDataGet(double values[8]) { return readRow(values, nullptr); }
 

@@ -25,6 +25,9 @@ bool csvChGet(int32_t chMap[8], int32_t* chCount, double* intervalMs, bool* isMo
 // The next row as the first one: its date-time into *first (kept when it does not parse) and its values
 // into values[0..7]. False at the end of the rows.
 bool csvDataGetFirst(double values[8], TDateTime* first);
+// The same first row's date-time as a UTC time, which stays one instant where local clocks repeat an
+// hour. Kept, like *first, when the row's date-time does not parse; 0 before any first row parsed.
+TDateTime csvFirstUTC();
 
 // The next row's values into values[0..7]; its date-time is skipped. False at the end of the rows.
 bool csvDataGet(double values[8]);

@@ -10,6 +10,7 @@ packages=(
   libbenchmark-dev libfftw3-dev
   fonts-ipafont-gothic
   fonts-wine  # Tahoma's metrics, which the windows' designed sizes assume
+  tzdata  # named zones for the tests of stamps across daylight-saving changes
   xvfb xauth
 )
 

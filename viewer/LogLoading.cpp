@@ -171,6 +171,7 @@ void TMainForm::loadLog()
             if (rowCount == 0) {
                 const int64_t before = csvFtell();
                 if (!csvDataGetFirst(values, &G_datetime)) break;
+                G_datetimeUTC = csvFirstUTC();
                 L_MeasureTime->setCaption(DateTimeToStr(G_datetime));
                 base = RG_TimeDispSelect->itemIndex() == 1 ? G_datetime : 0;
                 // The rest of the file in rows of about the first one's length, with room to spare.

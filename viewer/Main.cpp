@@ -33,6 +33,7 @@ std::vector<double> G_RawData_CH7;
 std::vector<double> G_RawData_CH8;
 std::vector<anno_pos_info> G_AnnotationInfo;
 TDateTime G_datetime = 0;
+TDateTime G_datetimeUTC = 0;
 bool G_iszorv2 = false;
 bool G_FilesizeFlag = false;
 int32_t G_HeadSize = 0;
@@ -549,6 +550,11 @@ void TMainForm::getSettingInfo(bool checked[8], bool enabled[8], int* lpf, int* 
 void TMainForm::getMeasuredDate(TDateTime* out)
 {
     *out = G_datetime;
+}
+
+void TMainForm::getMeasuredDateUTC(TDateTime* out)
+{
+    *out = G_datetimeUTC;
 }
 
 void TMainForm::getFilePrefix(std::string* out)

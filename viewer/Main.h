@@ -120,6 +120,8 @@ public:
     void getSettingInfo(bool checked[8], bool enabled[8], int* lpf, int* hpf, int* bsf, int* bsfWidth,
                         int* movAve);
     void getMeasuredDate(TDateTime* out);
+    // The first row's date-time as a UTC time: the instant the conversion's stamps count from.
+    void getMeasuredDateUTC(TDateTime* out);
     void getFilePrefix(std::string* out);
 
     // Loading a log (LogLoading.cpp).
@@ -251,6 +253,7 @@ extern std::vector<double> G_RawData_CH7;
 extern std::vector<double> G_RawData_CH8;
 extern std::vector<anno_pos_info> G_AnnotationInfo;
 extern TDateTime G_datetime;
+extern TDateTime G_datetimeUTC;
 extern bool G_iszorv2;
 extern bool G_FilesizeFlag;
 extern int32_t G_HeadSize;

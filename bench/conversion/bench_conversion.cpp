@@ -72,6 +72,7 @@ struct World {
         G_McpCnt = kIntervalMs;
         G_Sample = 1000.0 / kIntervalMs;
         G_datetime = ISO8601ToDate("2021-12-01T10:15:30.250+09:00");
+        G_datetimeUTC = ISO8601ToDate("2021-12-01T10:15:30.250+09:00", true);
         G_FNameFix = "_0012";
     }
 
@@ -186,7 +187,7 @@ void BM_Reference_PlainFprintf(benchmark::State& state)
 {
     World& w = world();
     const std::string path = w.out.Path("reference.csv");
-    const int64_t startMs = DateTimeToMs(G_datetime);
+    const int64_t startMs = DateTimeToMs(G_datetimeUTC);
     double total = 0;
     int runs = 0;
     for (auto _ : state) {

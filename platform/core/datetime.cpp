@@ -233,6 +233,14 @@ std::string formatOffset(long offsetSec) {
     return buf;
 }
 
+// A wall-clock time with milliseconds and the given offset.
+std::string isoText(const Civil& c, long offsetSec) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02d.%03d", static_cast<long long>(c.year),
+                  c.month, c.day, c.hour, c.min, c.sec, c.msec);
+    return buf + formatOffset(offsetSec);
+}
+
 bool isPlainCLocale(const char* name) {
     return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
            std::strncmp(name, "C.", 2) == 0;
@@ -278,13 +286,16 @@ TDateTime ISO8601ToDate(const std::string& text, bool returnUTC) {
 }
 
 std::string DateToISO8601(TDateTime t, bool inputIsUTC) {
-    const int64_t ms = toMs(t);
-    const Civil c = splitMs(ms);
-    const long offset = inputIsUTC ? 0 : localOffsetAt(c);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02d.%03d", static_cast<long long>(c.year),
-                  c.month, c.day, c.hour, c.min, c.sec, c.msec);
-    return buf + formatOffset(offset);
+    const Civil c = splitMs(toMs(t));
+    return isoText(c, inputIsUTC ? 0 : localOffsetAt(c));
+}
+
+std::string UTCToLocalISO8601(TDateTime utc) {
+    const int64_t utcMs = toMs(utc);
+    int64_t localMs;
+    long offset;
+    if (!utcToLocal(utcMs, localMs, offset)) return isoText(splitMs(utcMs), 0);
+    return isoText(splitMs(localMs), offset);
 }
 
 int64_t MilliSecondsBetween(TDateTime a, TDateTime b) {

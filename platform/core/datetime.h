@@ -26,6 +26,10 @@ bool TryISO8601ToDateView(std::string_view text, TDateTime& out, bool returnUTC 
 // t as "YYYY-MM-DDThh:mm:ss.zzz" followed by the local zone's offset at that local time ("+09:00",
 // "Z" at offset 0); with inputIsUTC, t is a UTC time and is followed by "Z".
 std::string DateToISO8601(TDateTime t, bool inputIsUTC = false);
+// The UTC time t as the local wall-clock "YYYY-MM-DDThh:mm:ss.zzz" of that instant, followed by the
+// local zone's offset at that instant ("+02:00", "Z" at offset 0). Unlike DateToISO8601 of a local
+// time, this names one instant also around a daylight-saving change.
+std::string UTCToLocalISO8601(TDateTime utc);
 
 int64_t MilliSecondsBetween(TDateTime a, TDateTime b);   // whole ms, never negative
 int CompareDateTime(TDateTime a, TDateTime b);            // -1, 0, 1 at millisecond resolution

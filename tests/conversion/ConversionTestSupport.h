@@ -72,6 +72,7 @@ public:
         G_McpCnt = 0;
         G_Sample = 0;
         G_datetime = 0;
+        G_datetimeUTC = 0;
         G_FNameFix.clear();
         G_iszorv2 = false;
         viewer_test::ForgetSettings();
@@ -94,8 +95,15 @@ public:
         }
         G_McpCnt = intervalMs;
         G_Sample = 1000.0 / intervalMs;
-        G_datetime = ISO8601ToDate(kStartIso);
+        setStart(kStartIso);
         G_FNameFix = "_0012";
+    }
+
+    // The first row's date-time as a load leaves it: local time and the instant in UTC.
+    static void setStart(const std::string& iso)
+    {
+        G_datetime = ISO8601ToDate(iso);
+        G_datetimeUTC = ISO8601ToDate(iso, true);
     }
 
     // Opens the window afresh (its show handler runs) with the output folder typed in.

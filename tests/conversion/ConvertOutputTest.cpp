@@ -13,8 +13,8 @@ using namespace conversion_test;
 
 const std::string kSuccess = "処理が正常に終了しました";
 
-// A 16-sample log at 250 Hz: CH1 constant 8, CH2 values with every kind of rounding, CH3 a cosine at a
-// quarter of the rate.
+// A 16-sample pattern at 250 Hz: CH1 constant 8, CH2 values with every kind of rounding, CH3 a cosine at
+// a quarter of the rate.
 std::map<int, std::vector<double>> SmallLog()
 {
     std::vector<double> ch3;
@@ -26,12 +26,28 @@ std::map<int, std::vector<double>> SmallLog()
             {3, ch3}};
 }
 
+// The 16-sample pattern repeated into a log long enough to convert (7,504 samples): its first 16 rows,
+// and the frames that end within them, are the hand-computed files' rows.
+constexpr int kPatternSamples = 16;
+constexpr int kRepeatedSamples = 7504;
+std::map<int, std::vector<double>> RepeatedSmallLog()
+{
+    std::map<int, std::vector<double>> log = SmallLog();
+    for (auto& [channel, samples] : log) {
+        std::vector<double> repeated;
+        for (int i = 0; i < kRepeatedSamples; ++i)
+            repeated.push_back(samples[i % kPatternSamples]);
+        samples = repeated;
+    }
+    return log;
+}
+
 // Annotations that a plain walk would stall on: a negative position, a repeat, one out of order and one
 // past the end, each followed by one that must still be written.
 std::vector<anno_pos_info> SmallAnnotations()
 {
-    return {{-1, 7, "neg"}, {2, 1, "open"},  {5, 2, "blink"},  {5, 3, "dup"},
-            {3, 4, "late"}, {13, 1, "open"}, {99, 5, "beyond"}, {14, 6, "end"}};
+    return {{-1, 7, "neg"}, {2, 1, "open"},  {5, 2, "blink"},         {5, 3, "dup"},
+            {3, 4, "late"}, {13, 1, "open"}, {1000000, 5, "beyond"}, {14, 6, "end"}};
 }
 
 std::string Fixture(const std::string& name)
@@ -43,19 +59,25 @@ class OutputTest : public ConversionTest {};
 
 TEST_F(OutputTest, WaveformFileMatchesTheHandComputedFileByteForByte)
 {
-    loadLog(SmallLog(), 4);
+    loadLog(RepeatedSmallLog(), 4);
     G_AnnotationInfo = SmallAnnotations();
     open();
     run();
 
     ASSERT_EQ(outputFiles(), std::vector<std::string>{"raw_0012_CH1CH2CH3.csv"});
-    EXPECT_EQ(outputText("raw_0012_CH1CH2CH3.csv"), Fixture("conv_wave_raw_0012_CH1CH2CH3.csv"));
+    const std::string text = outputText("raw_0012_CH1CH2CH3.csv");
+    const std::string fixture = Fixture("conv_wave_raw_0012_CH1CH2CH3.csv");
+    EXPECT_EQ(text.substr(0, fixture.size()), fixture);
+    // The pattern goes on to the last row, 7,503 rows of 4 ms after the first.
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), kRepeatedSamples + 1u);
+    EXPECT_EQ(lines.back(), "2021-12-01T10:16:00.262+09:00" + Lines(fixture)[kPatternSamples].substr(29));
     EXPECT_EQ(messageTexts(), std::vector<std::string>{kSuccess});
 }
 
 TEST_F(OutputTest, FftFileMatchesTheHandComputedFileByteForByte)
 {
-    loadLog(SmallLog(), 4);
+    loadLog(RepeatedSmallLog(), 4);
     G_AnnotationInfo = SmallAnnotations();
     open();
     form->C_CH2->setChecked(false);
@@ -75,7 +97,16 @@ TEST_F(OutputTest, FftFileMatchesTheHandComputedFileByteForByte)
     run();
 
     ASSERT_EQ(outputFiles(), std::vector<std::string>{"raw_0012_CH1CH3_fft.csv"});
-    EXPECT_EQ(outputText("raw_0012_CH1CH3_fft.csv"), Fixture("conv_fft_raw_0012_CH1CH3_fft.csv"));
+    // The header, the zero row and the frames that end within the first 16 samples; the final row holds
+    // the same partial frame, the pattern's last four samples, one hop after the last of 1,875 frames.
+    const std::string text = outputText("raw_0012_CH1CH3_fft.csv");
+    const std::string fixture = Fixture("conv_fft_raw_0012_CH1CH3_fft.csv");
+    const std::vector<std::string> fixtureLines = Lines(fixture);
+    const size_t finalRow = fixture.rfind(fixtureLines.back());
+    EXPECT_EQ(text.substr(0, finalRow), fixture.substr(0, finalRow));
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 18 + 1875 + 1u);
+    EXPECT_EQ(lines.back(), "2021-12-01T10:16:00.282+09:00" + fixtureLines.back().substr(29));
     EXPECT_EQ(messageTexts(), std::vector<std::string>{kSuccess});
 }
 
@@ -102,7 +133,7 @@ TEST_F(OutputTest, FftHeaderNamesEveryFilterThatIsOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         MemoryStream s;
-        form->FFTHead(s.file(), G_datetime, c.lpf, c.hpf, c.bsf, c.halfWidth, c.movAve);
+        form->FFTHead(s.file(), G_datetimeUTC, c.lpf, c.hpf, c.bsf, c.halfWidth, c.movAve);
         const std::string text = s.text();
         EXPECT_TRUE(text.ends_with(",\r\n"));  // the zero row ends with a line end like every line
         const std::vector<std::string> lines = Lines(text);
@@ -246,38 +277,47 @@ TEST_F(OutputTest, AnnotationWalkWritesEveryReachableAnnotationAtItsSample)
 
 TEST_F(OutputTest, FftRowsCarryTheLabelsOfTheirFrames)
 {
-    // 250 Hz, N 256, overlap 64: frames end at samples 255 and 447, 639; labels at 0, 100, 300 and 640.
-    loadLog({{1, std::vector<double>(700, 1.0)}}, 4);
-    G_AnnotationInfo = {{0, 1, "start"}, {100, 2, "A"}, {300, 3, "B"}, {300, 4, "B2"}, {640, 5, "tail"}};
+    // 250 Hz, N 256, overlap 64: frames end at samples 255, 447, 639, ... 7551 (39 frames); labels at 0,
+    // 100, 300 and 7600, after the last frame.
+    loadLog({{1, std::vector<double>(7700, 1.0)}}, 4);
+    G_AnnotationInfo = {{0, 1, "start"}, {100, 2, "A"}, {300, 3, "B"}, {300, 4, "B2"}, {7600, 5, "tail"}};
     open();
     form->R_FFTSelect->Click();
     FFT_Check[0]->setChecked(true);
     run();
 
     const std::vector<std::string> lines = Lines(outputText("raw_0012_CH1_fft.csv"));
-    ASSERT_EQ(lines.size(), 20u);
+    ASSERT_EQ(lines.size(), 16 + 39 + 1u);
     EXPECT_EQ(lines[15], "2021-12-01T10:15:30.250+09:00,0,");
     EXPECT_EQ(lines[16].substr(0, 29), "2021-12-01T10:15:31.274+09:00");
     EXPECT_TRUE(lines[16].ends_with(", start A")) << lines[16];
     EXPECT_EQ(lines[17].substr(0, 29), "2021-12-01T10:15:32.042+09:00");
     EXPECT_TRUE(lines[17].ends_with(", B")) << lines[17];
     EXPECT_TRUE(lines[18].ends_with(",")) << lines[18];
-    EXPECT_EQ(lines[19].substr(0, 29), "2021-12-01T10:15:33.578+09:00");
-    EXPECT_TRUE(lines[19].ends_with(", tail")) << lines[19];
+    EXPECT_TRUE(lines[16 + 38].ends_with(",")) << lines[16 + 38];
+    EXPECT_EQ(lines.back().substr(0, 29), "2021-12-01T10:16:01.226+09:00");
+    EXPECT_TRUE(lines.back().ends_with(", tail")) << lines.back();
 }
 
 TEST_F(OutputTest, AnnotationSwitchOffLeavesTheColumnEmptyButNamed)
 {
-    loadLog({{1, {1, 2, 3}}}, 4);
+    std::vector<double> samples;
+    for (int i = 0; i < 7501; ++i)
+        samples.push_back(i % 3 + 1);
+    loadLog({{1, samples}}, 4);
     G_AnnotationInfo = {{1, 9, "x"}};
     open();
     form->C_isAnno->setChecked(false);
     run();
-    EXPECT_EQ(outputText("raw_0012_CH1.csv"),
-              "datetime,CH1,annotation\r\n"
-              "2021-12-01T10:15:30.250+09:00,1.000,\r\n"
-              "2021-12-01T10:15:30.254+09:00,2.000,\r\n"
-              "2021-12-01T10:15:30.258+09:00,3.000,\r\n");
+    const std::string text = outputText("raw_0012_CH1.csv");
+    EXPECT_TRUE(text.starts_with("datetime,CH1,annotation\r\n"
+                                 "2021-12-01T10:15:30.250+09:00,1.000,\r\n"
+                                 "2021-12-01T10:15:30.254+09:00,2.000,\r\n"
+                                 "2021-12-01T10:15:30.258+09:00,3.000,\r\n"));
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 7502u);
+    for (size_t i = 1; i < lines.size(); ++i)
+        ASSERT_TRUE(lines[i].ends_with(",")) << i;
 }
 
 TEST_F(OutputTest, FileNameFollowsTheFiltersTheSelectionAndTheMode)
@@ -314,7 +354,8 @@ TEST_F(OutputTest, FileNameFollowsTheFiltersTheSelectionAndTheMode)
 
 TEST_F(OutputTest, ModelTwoChannelsAreNamedZRAndL)
 {
-    loadLog({{3, {1, 2}}, {5, {3, 4}}, {7, {5, 6}}}, 4, true);
+    const std::vector<double> samples(7501, 1.0);
+    loadLog({{3, samples}, {5, samples}, {7, samples}}, 4, true);
     open();
     run();
     ASSERT_EQ(outputFiles(), std::vector<std::string>{"raw_0012_ChZChRChL.csv"});
@@ -362,7 +403,7 @@ TEST(OutputFormatting, FieldsWithSeparatorsOrQuotesAreQuoted)
 
 TEST_F(OutputTest, CommasAndQuotesInNamesAndLabelsKeepTheColumns)
 {
-    loadLog({{1, std::vector<double>(20, 1.0)}}, 4);
+    loadLog({{1, std::vector<double>(7504, 1.0)}}, 4);
     G_AnnotationInfo = {{3, 1, "left, then \"right\""}};
     open();
     form->R_FFTSelect->Click();
@@ -376,6 +417,38 @@ TEST_F(OutputTest, CommasAndQuotesInNamesAndLabelsKeepTheColumns)
     EXPECT_EQ(lines[11], "\" low,slow:0.5Hz-4.0Hz\"");
     EXPECT_EQ(lines[14], "datetime,\"low,slow\",annotation");
     EXPECT_TRUE(lines[16].ends_with(",\" left, then \"\"right\"\"\"")) << lines[16];
+}
+
+TEST_F(OutputTest, ChannelCaptionsThatNeedQuotingQuoteTheWholeChannelNumberField)
+{
+    loadLog({{1, {1}}, {2, {1}}, {3, {1}}}, 4);
+    open();
+    FFT_Check[0]->setChecked(true);
+    struct Case {
+        const char* captions[3];  // of CH1 to CH3, all held by the log
+        std::vector<int> selected;
+        const char *line2, *line7;
+    };
+    const Case cases[] = {
+        {{"CH1", "CH2", "CH3"}, {2}, "Channel number:CH1,CH2,CH3", "Channel number:CH3"},
+        {{"A,1", "CH2", "CH3"}, {0, 2}, "\"Channel number:A,1\",CH2,CH3", "\"Channel number:A,1\",CH3"},
+        {{"CH1", "B\"2", "CH3"}, {1}, "Channel number:CH1,\"B\"\"2\",CH3", "\"Channel number:B\"\"2\""},
+        {{"CH1", "C,3", "CH3"}, {0, 1}, "Channel number:CH1,\"C,3\",CH3", "Channel number:CH1,\"C,3\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line2);
+        for (int k = 0; k < 3; ++k)
+            C_CH[k]->setCaption(c.captions[k]);
+        G_CHNum = static_cast<int>(c.selected.size());
+        for (int k = 0; k < G_CHNum; ++k)
+            G_UseCH_CONV[k] = c.selected[k];
+        MemoryStream s;
+        form->FFTHead(s.file(), G_datetimeUTC, 0, 0, 0, 1, 0);
+        const std::vector<std::string> lines = Lines(s.text());
+        ASSERT_EQ(lines.size(), 16u);
+        EXPECT_EQ(lines[1], c.line2);
+        EXPECT_EQ(lines[6], c.line7);
+    }
 }
 
 TEST_F(OutputTest, WritersOnAFailingStreamLeaveTheErrorInTheStream)

@@ -156,35 +156,51 @@ TEST_F(RunTest, FilterChoicesThatCannotBeDesignedAreRefusedBeforeAnyFileExists)
     }
 }
 
-TEST_F(RunTest, ShortLogsNeedEnoughSamplesOnlyForTheFirPath)
+TEST_F(RunTest, ChannelsOf7500SamplesOrFewerAreRefusedWithAndWithoutFilters)
 {
     struct Case {
         int hpf;
+        bool fft;
         int samples;
         bool converts;
     };
-    const Case cases[] = {{5, 7500, false}, {5, 7501, true}, {0, 7500, true}, {0, 3, true}};
+    const Case cases[] = {
+        {5, false, 7500, false}, {5, false, 7501, true}, {0, false, 7500, false}, {0, false, 7501, true},
+        {0, false, 3, false},    {0, true, 7500, false}, {0, true, 7501, true},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.hpf) + " " + std::to_string(c.samples));
+        SCOPED_TRACE(std::to_string(c.hpf) + (c.fft ? " fft " : " wave ") + std::to_string(c.samples));
         for (const std::string& name : outputFiles())
             std::filesystem::remove(out.file(name));
         loadLog({{1, Ramp(c.samples)}}, 4);
         open();
         form->C_HPF->setItemIndex(c.hpf);
+        if (c.fft) {
+            form->R_FFTSelect->Click();
+            FFT_Check[0]->setChecked(true);
+        }
         recorder.messages.clear();
         run();
         ASSERT_EQ(recorder.messages.size(), 1u);
-        EXPECT_EQ(recorder.messages[0].text == kSuccess, c.converts);
-        EXPECT_EQ(outputFiles().size(), c.converts ? 1u : 0u);
         if (c.converts) {
-            EXPECT_EQ(Lines(outputText(outputFiles()[0])).size(), static_cast<size_t>(c.samples) + 1);
+            EXPECT_EQ(recorder.messages[0].text, kSuccess);
+            ASSERT_EQ(outputFiles().size(), 1u);
+            if (!c.fft) {
+                EXPECT_EQ(Lines(outputText(outputFiles()[0])).size(), static_cast<size_t>(c.samples) + 1);
+            }
+        } else {
+            EXPECT_EQ(recorder.messages[0].text, "FIRフィルターを使用するのに必要なデータ数に達していません");
+            EXPECT_EQ(recorder.messages[0].caption, "Warning");
+            EXPECT_EQ(recorder.messages[0].flags, 48);
+            EXPECT_TRUE(outputFiles().empty());  // the partly written file is gone
         }
+        EXPECT_TRUE(allEnabled(runControls()));
     }
 }
 
 TEST_F(RunTest, ASelectedChannelWithoutSamplesIsRefused)
 {
-    loadLog({{1, Ramp(100)}}, 4);
+    loadLog({{1, Ramp(8000)}}, 4);
     open();
     form->C_CH2->setEnabled(true);
     form->C_CH2->setChecked(true);
@@ -195,28 +211,37 @@ TEST_F(RunTest, ASelectedChannelWithoutSamplesIsRefused)
 
 TEST_F(RunTest, MovingAverageCountsOnlyTheSamplesInsideTheChannel)
 {
+    // The channel begins and ends 1, 2, 3, 4, 5 and holds 3 in between.
+    const int samples = 8000;
+    std::vector<double> channel(samples, 3.0);
+    for (int k = 0; k < 5; ++k) {
+        channel[k] = k + 1;
+        channel[samples - 5 + k] = k + 1;
+    }
     struct Case {
         int position;
         const char* name;
-        std::vector<std::string> values;
+        std::vector<std::string> first, last;  // the first and the last rows' values
     };
     const Case cases[] = {
-        {1, "filterered_0012_MOVEAVE2_CH1.csv", {"1.000", "1.500", "2.500", "3.500", "4.500"}},
-        {2, "filterered_0012_MOVEAVE4_CH1.csv", {"1.500", "2.000", "2.500", "3.500", "4.000"}},
-        {5, "filterered_0012_MOVEAVE10_CH1.csv", {"3.000", "3.000", "3.000", "3.000", "3.000"}},
+        {1, "filterered_0012_MOVEAVE2_CH1.csv", {"1.000", "1.500", "2.500"}, {"3.500", "4.500"}},
+        {2, "filterered_0012_MOVEAVE4_CH1.csv", {"1.500", "2.000", "2.500"}, {"3.500", "4.000"}},
+        {5, "filterered_0012_MOVEAVE10_CH1.csv", {"3.000", "3.000", "3.000"}, {"3.000", "3.000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        loadLog({{1, {1, 2, 3, 4, 5}}}, 4);
+        loadLog({{1, channel}}, 4);
         open();
         form->C_MovAve->setItemIndex(c.position);
         run();
         const std::vector<std::string> lines = Lines(outputText(c.name));
-        ASSERT_EQ(lines.size(), 6u);
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(lines[i + 1].substr(30), c.values[i] + ",") << i;
+        ASSERT_EQ(lines.size(), samples + 1u);
+        for (size_t i = 0; i < c.first.size(); ++i)
+            EXPECT_EQ(lines[i + 1].substr(30), c.first[i] + ",") << i;
+        for (size_t i = 0; i < c.last.size(); ++i)
+            EXPECT_EQ(lines[lines.size() - c.last.size() + i].substr(30), c.last[i] + ",") << i;
     }
-    EXPECT_EQ(G_RawData_CH1, (std::vector<double>{1, 2, 3, 4, 5}));  // the raw samples stay as they are
+    EXPECT_EQ(G_RawData_CH1, channel);  // the raw samples stay as they are
 }
 
 TEST_F(RunTest, WaveformRowTimesAreExactAfterHoursAndForLongIntervals)
@@ -229,16 +254,16 @@ TEST_F(RunTest, WaveformRowTimesAreExactAfterHoursAndForLongIntervals)
     };
     const Case cases[] = {
         {4, 900001, kStartIso, {{1, "2021-12-01T10:15:30.254+09:00"}, {900000, "2021-12-01T11:15:30.250+09:00"}}},
-        {15, 3, kStartIso, {{1, "2021-12-01T10:15:30.265+09:00"}, {2, "2021-12-01T10:15:30.280+09:00"}}},
-        {1500, 3, kStartIso, {{1, "2021-12-01T10:15:31.750+09:00"}, {2, "2021-12-01T10:15:33.250+09:00"}}},
-        {4, 3, "2021-12-31T23:59:59.996+09:00", {{1, "2022-01-01T00:00:00.000+09:00"}}},
+        {15, 7501, kStartIso, {{1, "2021-12-01T10:15:30.265+09:00"}, {2, "2021-12-01T10:15:30.280+09:00"}}},
+        {1500, 7501, kStartIso, {{1, "2021-12-01T10:15:31.750+09:00"}, {2, "2021-12-01T10:15:33.250+09:00"}}},
+        {4, 7501, "2021-12-31T23:59:59.996+09:00", {{1, "2022-01-01T00:00:00.000+09:00"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
         for (const std::string& name : outputFiles())
             std::filesystem::remove(out.file(name));
         loadLog({{1, std::vector<double>(c.samples, 0.5)}}, c.interval);
-        G_datetime = ISO8601ToDate(c.start);
+        setStart(c.start);
         open();
         run();
         const std::vector<std::string> lines = Lines(outputText("raw_0012_CH1.csv"));
@@ -284,6 +309,107 @@ TEST_F(RunTest, FftRowTimesFollowTheFrameSchedule)
     }
 }
 
+TEST_F(RunTest, StampsNameTheInstantOfTheirRowAcrossDaylightSavingChanges)
+{
+    struct Case {
+        const char* what;
+        const char* zone;
+        bool fft;
+        const char* start;
+        int samples;
+        // Waveform: row -> stamp. FFT: -1 the zero row, frame row k from 0, frames = the final row.
+        std::map<int, std::string> stamps;
+    };
+    // Spring: Berlin's clocks go from 02:00 to 03:00 at 01:00Z. Autumn: New York's go from 02:00 back
+    // to 01:00 at 06:00Z. Every row is 4 ms after the one before.
+    const Case cases[] = {
+        {"spring forward", "Europe/Berlin", false, "2026-03-29T01:59:59.000+01:00", 8000,
+         {{0, "2026-03-29T01:59:59.000+01:00"},
+          {249, "2026-03-29T01:59:59.996+01:00"},
+          {250, "2026-03-29T03:00:00.000+02:00"},
+          {7999, "2026-03-29T03:00:30.996+02:00"}}},
+        {"fall back", "America/New_York", false, "2026-11-01T01:59:58.000-04:00", 8000,
+         {{499, "2026-11-01T01:59:59.996-04:00"},
+          {500, "2026-11-01T01:00:00.000-05:00"},
+          {7999, "2026-11-01T01:00:29.996-05:00"}}},
+        {"first row in the repeated hour, first pass", "America/New_York", false, "2026-11-01T01:30:00.000-04:00",
+         7501, {{0, "2026-11-01T01:30:00.000-04:00"}, {7500, "2026-11-01T01:30:30.000-04:00"}}},
+        {"first row in the repeated hour, second pass", "America/New_York", false, "2026-11-01T01:30:00.000-05:00",
+         7501, {{0, "2026-11-01T01:30:00.000-05:00"}, {7500, "2026-11-01T01:30:30.000-05:00"}}},
+        {"spring forward, frames", "Europe/Berlin", true, "2026-03-29T01:59:59.500+01:00", 7600,
+         {{-1, "2026-03-29T01:59:59.500+01:00"},
+          {0, "2026-03-29T03:00:00.524+02:00"},
+          {39, "2026-03-29T03:00:30.476+02:00"}}},
+        {"fall back, frames", "America/New_York", true, "2026-11-01T01:59:59.500-04:00", 7600,
+         {{-1, "2026-11-01T01:59:59.500-04:00"},
+          {0, "2026-11-01T01:00:00.524-05:00"},
+          {39, "2026-11-01T01:00:30.476-05:00"}}},
+        {"frames from the repeated hour", "America/New_York", true, "2026-11-01T01:30:00.000-05:00", 7600,
+         {{-1, "2026-11-01T01:30:00.000-05:00"}, {0, "2026-11-01T01:30:01.024-05:00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::ScopedTZ zone(c.zone);
+        for (const std::string& name : outputFiles())
+            std::filesystem::remove(out.file(name));
+        loadLog({{1, Ramp(c.samples)}}, 4);
+        setStart(c.start);
+        open();
+        if (c.fft) {
+            form->R_FFTSelect->Click();
+            form->cmb_WindowCycle->TypeText("256");
+            form->cmb_Overlap->TypeText("64");
+            FFT_Check[0]->setChecked(true);
+        } else {
+            form->R_DataSelect->Click();
+        }
+        run();
+        const std::vector<std::string> lines = Lines(outputText(c.fft ? "raw_0012_CH1_fft.csv" : "raw_0012_CH1.csv"));
+        ASSERT_EQ(lines.size(), c.fft ? 16 + 39 + 1u : c.samples + 1u);
+        for (const auto& [row, stamp] : c.stamps)
+            EXPECT_EQ(lines[(c.fft ? 16 : 1) + row].substr(0, 29), stamp) << row;
+    }
+}
+
+TEST_F(RunTest, ALogWhoseFirstRowLiesInTheRepeatedHourConvertsFromItsOwnInstant)
+{
+    // Loaded through the main window's file button, as the user does: the reader, the load and the run.
+    test_support::ScopedTZ zone("America/New_York");
+    struct Case {
+        const char* offset;
+    };
+    for (const Case c : {Case{"-04:00"}, Case{"-05:00"}}) {
+        SCOPED_TRACE(c.offset);
+        for (const std::string& name : outputFiles())
+            std::filesystem::remove(out.file(name));
+        std::string log = "Time,CH1\r\n";
+        char row[64];
+        for (int i = 0; i < 7501; ++i) {
+            std::snprintf(row, sizeof row, "2026-11-01T01:30:%02d.%03d%s,%d\r\n", i * 4 / 1000, i * 4 % 1000,
+                          c.offset, i % 7);
+            log += row;
+        }
+        const std::string path = settings.file("repeated_0001.csv");
+        viewer_test::WriteFile(path, log);
+        Application->SetOpenDialogResponder([path](TOpenDialog& dialog) {
+            dialog.setFileName(path);
+            return true;
+        });
+        main->B_FileSelect->Click();
+        Application->SetOpenDialogResponder(nullptr);
+        ASSERT_EQ(G_RawData_CH1.size(), 7501u);
+
+        open();
+        recorder.messages.clear();
+        run();
+        ASSERT_EQ(messageTexts(), std::vector<std::string>{kSuccess});
+        const std::vector<std::string> lines = Lines(outputText("raw_0001_CH1.csv"));
+        ASSERT_EQ(lines.size(), 7502u);
+        EXPECT_EQ(lines[1], "2026-11-01T01:30:00.000" + std::string(c.offset) + ",0.000,");
+        EXPECT_EQ(lines[7501].substr(0, 29), "2026-11-01T01:30:30.000" + std::string(c.offset));
+    }
+}
+
 TEST_F(RunTest, TypedWindowLengthsAndOverlapsAreCheckedBeforeAnyFileExists)
 {
     const std::string window = "Window Sizeには8から1048576までの2のべき乗を指定してください";
@@ -297,7 +423,7 @@ TEST_F(RunTest, TypedWindowLengthsAndOverlapsAreCheckedBeforeAnyFileExists)
         {"2097152", "0", window}, {"256", "-1", overlap}, {"256", "x", overlap},
         {"256", "256", "Window周期より大きな値をOverlapに指定できません"},
     };
-    loadLog({{1, Ramp(100)}}, 4);
+    loadLog({{1, Ramp(8000)}}, 4);
     open();
     form->R_FFTSelect->Click();
     FFT_Check[0]->setChecked(true);
@@ -323,7 +449,7 @@ TEST_F(RunTest, AFailedWriteLeavesNoFileAndNoSuccessMessage)
     struct Case {
         int samples;  // a small file fails when it is flushed at the end, a large one during the rows
     };
-    for (const Case c : {Case{100}, Case{60000}}) {
+    for (const Case c : {Case{8000}, Case{60000}}) {
         SCOPED_TRACE(c.samples);
         loadLog({{1, Ramp(c.samples)}}, 4);
         open();
@@ -348,7 +474,7 @@ TEST_F(RunTest, AFailedWriteLeavesNoFileAndNoSuccessMessage)
 
 TEST_F(RunTest, AnExceptionAfterTheRowsGivesTheControlsBackAndRemovesThePartialFile)
 {
-    loadLog({{1, Ramp(300)}}, 4);
+    loadLog({{1, Ramp(8000)}}, 4);
     open();
     form->R_FFTSelect->Click();
     form->cmb_WindowCycle->TypeText("8");

@@ -373,6 +373,32 @@ TEST_F(CsvReaderTest, FirstRowDateTimeIsLocalAndKeptWhenItDoesNotParse) {
     }
 }
 
+TEST_F(CsvReaderTest, FirstRowInstantIsKeptInUTCAlsoWhereTheLocalClockRepeatsAnHour) {
+    // New York's clocks go back from 02:00 to 01:00 at 06:00Z: 01:30 local happens twice.
+    test_support::ScopedTZ tz("EST5EDT,M3.2.0,M11.1.0");
+    struct Case {
+        std::string stamp;
+        const char* local;   // the first row's date-time as local time
+        const char* utc;     // csvFirstUTC afterwards
+    } cases[] = {
+        {"2026-11-01T01:30:00.250-04:00", "2026-11-01T01:30:00.250", "2026-11-01T05:30:00.250Z"},
+        {"2026-11-01T01:30:00.250-05:00", "2026-11-01T01:30:00.250", "2026-11-01T06:30:00.250Z"},
+        {"2026-11-01T05:30:00", "2026-11-01T01:30:00", "2026-11-01T05:30:00Z"},
+        // Not parsed: both keep the last first row's.
+        {"garbage", "2026-11-01T01:30:00", "2026-11-01T05:30:00Z"},
+    };
+    TDateTime first = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        ASSERT_TRUE(openAndReadHeader("Time,CH1\r\n" + c.stamp + ",1\r\n").ok);
+        double v[8];
+        ASSERT_TRUE(csvDataGetFirst(v, &first));
+        EXPECT_EQ(std::llround(first * kMsPerDay), std::llround(ISO8601ToDate(c.local, true) * kMsPerDay));
+        EXPECT_EQ(std::llround(csvFirstUTC() * kMsPerDay), std::llround(ISO8601ToDate(c.utc, true) * kMsPerDay));
+        csvClose();
+    }
+}
+
 // A line holds at most 1023 characters with its line end; the rest of a longer one is a further line.
 TEST_F(CsvReaderTest, LongLinesAreReadInPiecesOf1023Characters) {
     struct Case {

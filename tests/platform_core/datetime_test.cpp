@@ -144,6 +144,28 @@ TEST(DateToISO8601, WritesLocalTimeWithTheLocalOffset) {
     EXPECT_EQ(DateToISO8601(t, true), "2021-12-01T10:15:30.250Z");
 }
 
+TEST(UTCToLocalISO8601, NamesTheInstantAcrossDaylightSavingChanges) {
+    struct Case { const char* tz; const char* utc; const char* text; } cases[] = {
+        {"JST-9", "2021-12-01T01:15:30.250Z", "2021-12-01T10:15:30.250+09:00"},
+        {"UTC0", "2021-12-01T01:15:30.250Z", "2021-12-01T01:15:30.250Z"},
+        {"IST-5:30", "2021-12-01T01:15:30.250Z", "2021-12-01T06:45:30.250+05:30"},
+        // Spring: 02:00 local does not exist; the last millisecond before the change and the change itself.
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "2026-03-29T00:59:59.999Z", "2026-03-29T01:59:59.999+01:00"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "2026-03-29T01:00:00.000Z", "2026-03-29T03:00:00.000+02:00"},
+        // Autumn: 01:30 local comes twice, an hour apart.
+        {"EST5EDT,M3.2.0,M11.1.0", "2026-11-01T05:30:00.000Z", "2026-11-01T01:30:00.000-04:00"},
+        {"EST5EDT,M3.2.0,M11.1.0", "2026-11-01T06:30:00.000Z", "2026-11-01T01:30:00.000-05:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tz) + " " + c.utc);
+        ScopedTZ tz(c.tz);
+        const TDateTime utc = ISO8601ToDate(c.utc, true);
+        EXPECT_EQ(UTCToLocalISO8601(utc), c.text);
+        // What is written reads back as the same instant.
+        EXPECT_EQ(msOf(ISO8601ToDate(UTCToLocalISO8601(utc), true)), msOf(utc));
+    }
+}
+
 TEST(MilliSecondsBetween, CountsWholeMillisecondsEitherWay) {
     ScopedTZ tz("UTC0");
     const TDateTime a = ISO8601ToDate("2021-12-01T10:00:00.000");
