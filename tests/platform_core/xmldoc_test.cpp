@@ -532,9 +532,13 @@ TEST(XmlDocLoad, StartTagsBeyondTheWorkBoundAreRefused) {
         {"20,000 namespaces over 200,000 elements", "<r" + declarations + ">" + prefixed + "</r>",
          "too many attributes"},
         {"utf-16", Utf16(wide, false), "too many attributes"},
+        {"utf-16 declaring utf-8", Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + wide, true),
+         "too many attributes"},
         {"behind a stateful encoding", hidden, "too many attributes"},
         {"utf-16 declaring a single-byte encoding",
          Utf16(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", false), "does not match"},
+        {"utf-16 declaring the other byte order",
+         Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><r/>", true), "does not match"},
         {"ebcdic", std::string("\x4C\x6F\xA7\x94", 4) + "\x40\x6F\x6E", "EBCDIC"},
     };
     TempDir dir;
