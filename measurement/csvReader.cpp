@@ -28,7 +28,7 @@ constexpr size_t kLineMax = 1023;
 constexpr size_t kBlock = size_t(1) << 20;
 
 // One line of the log as text mode gives it: the content without its line end (a CR LF counts as one
-// line end, a CR alone is content), and whether a line end followed.
+// line end, a CR alone is content) and up to its first NUL byte, and whether a line end followed.
 struct Line {
     const char* p = nullptr;
     size_t len = 0;
@@ -62,6 +62,16 @@ struct Reader {
         if (n == 0) eof = true;   // end of file or a read error: no more lines either way
     }
 
+    // The text of a read ends at its first NUL byte, as a cleared buffer filled by fgets holds it:
+    // the rest of the read, line end included, is gone, and a read that starts with NUL has no
+    // field. A crash or power loss often leaves such a tail of NUL bytes on a recording.
+    static void endAtNul(Line& ln) {
+        if (const void* nul = std::memchr(ln.p, '\0', ln.len)) {
+            ln.len = static_cast<size_t>(static_cast<const char*>(nul) - ln.p);
+            ln.hasEnd = false;
+        }
+    }
+
     // False at the end of the file (the read gives an empty line).
     bool readLine(Line& ln) {
         while (end - beg <= kLineMax && !eof) refill();
@@ -78,6 +88,7 @@ struct Reader {
                 ln.len = content;
                 ln.hasEnd = true;
                 beg += j + 1;
+                endAtNul(ln);
                 return true;
             }
         }
@@ -87,6 +98,7 @@ struct Reader {
         ln.len = take;
         ln.cut = take < avail || !eof;
         beg += take;
+        endAtNul(ln);
         return true;
     }
 

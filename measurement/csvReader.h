@@ -2,6 +2,8 @@
 // Reader of the measurement log: one header line naming the channel columns, then one row per sample
 // starting with an ISO 8601 date-time. One log is open at a time. Failures to open the log and invalid
 // headers are told to the user in a "Warning" message box before the call returns false.
+// A line's text ends at its first NUL byte (its line end too, then); a line that starts with one has
+// no fields, so it ends the rows like a blank line.
 #include "platform/core/datetime.h"
 
 #include <cstdint>

@@ -408,6 +408,9 @@ bool XmlWithinWorkBound(int fd, std::string* reason)
         const char* ordered = width == 2 ? (bigEndian ? "UTF-16BE" : "UTF-16LE") : (bigEndian ? "UTF-32BE" : "UTF-32LE");
         bool same = declared.empty() || declared == ordered;
         for (const char* s : width == 2 ? kSame2 : kSame4) same = same || declared == s;
+        // A declared UTF-8 the parser passes over in UTF-16 and reads on in UTF-16: a Windows
+        // editor's "Unicode" copy of a UTF-8 file says so.
+        same = same || (width == 2 && (declared == "UTF-8" || declared == "UTF8"));
         if (!same) return refuse("encoding declaration \"" + declared + "\" does not match the document");
         for (;;) {
             if (!scan.Feed(text)) return overBound();

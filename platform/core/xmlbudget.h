@@ -21,7 +21,8 @@
 // taken as libxml2 takes it: UTF-16 and UCS-4 by their first bytes; an ASCII-compatible stateless
 // encoding is scanned as bytes; any other declared encoding is decoded with the library's own
 // converter first. A document whose encoding the scan cannot follow the way the parser does (EBCDIC,
-// a UTF-16 or UCS-4 document that declares an encoding of another form) is refused.
+// a UTF-16 or UCS-4 document that declares an encoding of another form) is refused; UTF-8 declared
+// in a UTF-16 document is no other form, as the parser ignores it there.
 #include <cstddef>
 #include <cstdint>
 #include <string>

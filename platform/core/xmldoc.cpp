@@ -293,6 +293,8 @@ struct ParseState {
     // go on reading text that the pre-scan read differently.
     bool fatal = false;
     std::string firstError;
+    // Blanks that may be indentation, not yet in the tree (see OnCharacters).
+    std::string heldBlanks;
 };
 
 ParseState* StateOf(void* ctx) {
@@ -369,7 +371,82 @@ int ReadFd(void* ctx, char* buffer, int len) {
 // attribute nodes costs the tree as much as the rest of a document full of them.
 void StartElementWithoutAttributes(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
                                    int nbNamespaces, const xmlChar** namespaces, int, int, const xmlChar**) {
+    if (ParseState* s = StateOf(ctx)) s->heldBlanks.clear();  // indentation before a start tag
     xmlSAX2StartElementNs(ctx, localname, prefix, URI, nbNamespaces, namespaces, 0, 0, nullptr);
+}
+
+// ---- indentation --------------------------------------------------------------------------------
+//
+// Blank text between elements (indentation) is read by nothing: lookups look for elements, and an
+// element with an element child has no text anyway. Built as text nodes it would make a typical
+// file's tree half as large again, so a blank run that would start a new text node is held back
+// until the next event shows what it is: before a start tag, or after an element before an end
+// tag, it is indentation and is dropped; anywhere else (a whole text of blanks, blanks beside a
+// CDATA section, blanks followed by other characters) it goes into the tree as it stands.
+
+// A longer run goes into the tree after all, where libxml2's limit on a text's length applies.
+constexpr size_t kMaxHeldBlanks = size_t(1) << 20;
+
+bool AllBlank(const xmlChar* ch, int len) {
+    for (int i = 0; i < len; ++i)
+        if (!IsBlank(char(ch[i]))) return false;
+    return true;
+}
+
+void FlushHeldBlanks(void* ctx) {
+    ParseState* s = StateOf(ctx);
+    if (!s || s->heldBlanks.empty()) return;
+    xmlSAX2Characters(ctx, reinterpret_cast<const xmlChar*>(s->heldBlanks.data()), int(s->heldBlanks.size()));
+    s->heldBlanks.clear();
+}
+
+void OnCharacters(void* ctx, const xmlChar* ch, int len) {
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    ParseState* s = StateOf(ctx);
+    const xmlNode* last = ctxt->node ? ctxt->node->last : nullptr;
+    const bool startsText = s && (!s->heldBlanks.empty() || !last || last->type != XML_TEXT_NODE);
+    if (ctxt->node && startsText && s->heldBlanks.size() + size_t(len) <= kMaxHeldBlanks && AllBlank(ch, len)) {
+        try {  // nothing may unwind through the C parser
+            s->heldBlanks.append(reinterpret_cast<const char*>(ch), size_t(len));
+        } catch (...) {
+            s->fatal = true;
+            if (s->firstError.empty()) s->firstError = "out of memory";
+            xmlStopParser(ctxt);
+        }
+        return;
+    }
+    FlushHeldBlanks(ctx);
+    xmlSAX2Characters(ctx, ch, len);
+}
+
+void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI) {
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    ParseState* s = StateOf(ctx);
+    if (s && ctxt->node && IsElement(ctxt->node->last))
+        s->heldBlanks.clear();  // indentation after the last child element
+    else
+        FlushHeldBlanks(ctx);
+    xmlSAX2EndElementNs(ctx, localname, prefix, URI);
+}
+
+void OnCDataBlock(void* ctx, const xmlChar* value, int len) {
+    FlushHeldBlanks(ctx);
+    xmlSAX2CDataBlock(ctx, value, len);
+}
+
+void OnComment(void* ctx, const xmlChar* value) {
+    FlushHeldBlanks(ctx);
+    xmlSAX2Comment(ctx, value);
+}
+
+void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+    FlushHeldBlanks(ctx);
+    xmlSAX2ProcessingInstruction(ctx, target, data);
+}
+
+void OnReference(void* ctx, const xmlChar* name) {
+    FlushHeldBlanks(ctx);
+    xmlSAX2Reference(ctx, name);
 }
 
 // Files that declare Shift_JIS come from Windows machines, which write code page 932: strict
@@ -417,11 +494,21 @@ xmlDocPtr ParseFile(const std::string& fileName) {
     ctxt->sax->internalSubset = OnInternalSubset;
     ctxt->sax->serror = OnStructuredError;
     ctxt->sax->startElementNs = StartElementWithoutAttributes;
+    ctxt->sax->endElementNs = OnEndElement;
+    // One handler for both: libxml2 then takes no blank run for ignorable whitespace on its own.
+    ctxt->sax->characters = OnCharacters;
+    ctxt->sax->ignorableWhitespace = OnCharacters;
+    ctxt->sax->cdataBlock = OnCDataBlock;
+    ctxt->sax->comment = OnComment;
+    ctxt->sax->processingInstruction = OnProcessingInstruction;
+    ctxt->sax->reference = OnReference;
     ctxt->sax->initialized = XML_SAX2_MAGIC;
 
     // No NOENT, DTDLOAD, XINCLUDE or HUGE: entities stay unexpanded, nothing is loaded, and
-    // libxml2's limits on depth and sizes apply. NOBLANKS drops the indentation between elements.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
+    // libxml2's limits on depth and sizes apply. No NOBLANKS either: it guesses from the next
+    // character and drops blank runs inside texts too (the blanks of "  \r\n x", the text before a
+    // CDATA section); OnCharacters drops only what lies between elements.
+    const int options = XML_PARSE_NONET;
     xmlDocPtr doc;
     auto arena = std::make_unique<ParseArena>();
     {

@@ -9,6 +9,8 @@
 //
 // Texts are UTF-8 whatever the file's encoding. Documents are read, never saved; changes made
 // through the nodes (auto-created children, Set operations, collection edits) stay in memory.
+// Blank text beside an element (indentation) is left out of the tree; every other blank is text
+// as it stands, so blanks before a CDATA section make a second node.
 //
 // Loading refuses documents with a document type declaration and never fetches anything: no
 // network, no external entities, no DTD loading, no XInclude. Elements are built without their

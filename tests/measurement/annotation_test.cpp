@@ -156,6 +156,44 @@ TEST_F(AnnotationReader, UnreadableLabelsAndAnnotations) {
     }
 }
 
+// A label is its text as it stands: blanks before a line break are kept, and blanks beside a CDATA
+// section make it two nodes, which no label may be.
+TEST_F(AnnotationReader, LabelsKeepTheirBlanks) {
+    struct Case {
+        const char* content;
+        int count;          // what the open returns
+        const char* label;  // of label 2, when the open succeeds
+    };
+    const Case cases[] = {
+        {"  \r\nblink", 1, "  \nblink"},
+        {"\tblink  \r\n", 1, "\tblink  \n"},
+        {"  ", 1, "  "},
+        {"\r\n", 1, "\n"},
+        {"<![CDATA[ x ]]>", 1, " x "},
+        {"  <![CDATA[x]]>", 0, ""},
+        {"<![CDATA[x]]>\r\n", 0, ""},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        // Indented with CR LF line ends, as a file made on Windows.
+        const std::string file = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data>\r\n") +
+                                 "  <annotation_labels>\r\n    <annotation_label>\r\n      <id>1</id>\r\n" +
+                                 "      <label>a</label>\r\n    </annotation_label>\r\n" +
+                                 "    <annotation_label>\r\n      <id>2</id>\r\n      <label>" + c.content +
+                                 "</label>\r\n    </annotation_label>\r\n  </annotation_labels>\r\n" +
+                                 "  <annotations>\r\n    <annotation>\r\n      <id>2</id>\r\n" +
+                                 "      <position>4</position>\r\n    </annotation>\r\n  </annotations>\r\n</data>\r\n";
+        EXPECT_EQ(openAnnotationinfo(dir.Write("blanks.xml", file)), c.count);
+        if (c.count == 0) {
+            EXPECT_EQ(G_annolabel_info, (std::vector<annolabel_info>{{1, "a"}}));
+            continue;
+        }
+        EXPECT_EQ(G_annolabel_info, (std::vector<annolabel_info>{{1, "a"}, {2, c.label}}));
+        EXPECT_EQ(ReadAll(1), (std::vector<Expected>{{true, 4, 2, c.label}}));
+    }
+}
+
 // ---- state after each kind of open -------------------------------------------------------------
 
 TEST_F(AnnotationReader, StateFollowsEachOpen) {
@@ -231,6 +269,23 @@ TEST_F(AnnotationReader, JapaneseLabelsInEveryEncodingComeOutAsUtf8) {
                            u"</annotation_labels><annotations><annotation><id>3</id><position>12</position>"
                            u"</annotation></annotations></data>",
                            false)},
+        // Saved as "Unicode" by a Windows editor: the declaration still says UTF-8.
+        {"UTF-16LE declared UTF-8",
+         Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data><annotation_labels>"
+               u"<annotation_label><id>1</id><label>\u958B\u59CB</label></annotation_label>"
+               u"<annotation_label><id>2</id><label>\u7D42\u4E86</label></annotation_label>"
+               u"<annotation_label><id>3</id><label>\u8868\u793A</label></annotation_label>"
+               u"</annotation_labels><annotations><annotation><id>3</id><position>12</position>"
+               u"</annotation></annotations></data>",
+               false)},
+        {"UTF-16BE declared utf-8",
+         Utf16(u"<?xml version='1.0' encoding='utf-8'?><data><annotation_labels>"
+               u"<annotation_label><id>1</id><label>\u958B\u59CB</label></annotation_label>"
+               u"<annotation_label><id>2</id><label>\u7D42\u4E86</label></annotation_label>"
+               u"<annotation_label><id>3</id><label>\u8868\u793A</label></annotation_label>"
+               u"</annotation_labels><annotations><annotation><id>3</id><position>12</position>"
+               u"</annotation></annotations></data>",
+               true)},
         {"UTF-16BE", Utf16(u"<data><annotation_labels>"
                            u"<annotation_label><id>1</id><label>\u958B\u59CB</label></annotation_label>"
                            u"<annotation_label><id>2</id><label>\u7D42\u4E86</label></annotation_label>"

@@ -359,7 +359,6 @@ TEST_F(CsvReaderTest, FirstRowDateTimeIsLocalAndKeptWhenItDoesNotParse) {
         {"2021-12-01T10:00:00.250", kDec1st2021 + 36000250 / kMsPerDay},
         {"2021-12-01 10:00:00", 12.0},
         {"garbage", 12.0},
-        {std::string("2021-12-01T10:00:00\0", 20), 12.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stamp);
@@ -471,24 +470,86 @@ TEST_F(CsvReaderTest, CarriageReturnsAloneAreNoLineEnds) {
     EXPECT_EQ(got[0][0], 1.5);
 }
 
-TEST_F(CsvReaderTest, NulBytesInsideLinesAreOrdinaryCharacters) {
+// Each read holds what fgets leaves in a cleared 1024-byte buffer: its text ends at the first NUL
+// byte, the line end after it included.
+TEST_F(CsvReaderTest, TheTextOfALineEndsAtItsFirstNulByte) {
     using namespace std::string_literals;
-    const Header h = openAndReadHeader("Time,CH1\0,C\0\0,CH2\r\n"s + kRow0 + ",1.5\0junk,\0,2.5\r\n"s +
-                                       "\0\r\n"s + kRow1 + ",3\r\n");
-    EXPECT_FALSE(h.ok) << "\"C\\0\\0\" names no channel";
-    expectOneMessage(kBadFormat);
-    csvClose();
+    const double oneRowMs = kDec1st2021 * kMsPerDay + 36000000;
+    const std::string twoRows = kRow0 + ",1\r\n" + kRow1 + ",2\r\n";
+    // A line of 1026 characters: the value 1, padding, and "y,9" as the last three characters.
+    std::string padded = kRow0 + ",1,";
+    padded += std::string(1026 - padded.size() - 3, 'x') + "y,9";
+    std::string nulInFirstPiece = padded, nulStartsSecondPiece = padded;
+    nulInFirstPiece[kRow0.size() + 3] = '\0';
+    nulStartsSecondPiece[1023] = '\0';
+    // A recording cut short: 1,000 rows, then the NUL bytes that a crash leaves behind.
+    std::string thousand = "Time,CH1\r\n";
+    std::vector<std::vector<double>> thousandRows;
+    for (int i = 0; i < 1000; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "2021-12-01T10:00:%02d.%03d,%d\r\n", i * 4 / 1000, i * 4 % 1000, i);
+        thousand += line;
+        thousandRows.push_back({double(i)});
+    }
+    thousand += std::string(100000, '\0');
 
-    ASSERT_TRUE(openAndReadHeader("Time,CH1\0,CH2\r\n"s + kRow0 + ",1.5\0junk,\0,2.5\r\n"s + "\0\r\n"s +
-                                  kRow1 + ",3\r\n")
-                    .ok);
-    const auto got = rows();
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0][0], 1.5);
-    EXPECT_EQ(got[0][1], 0);
-    EXPECT_EQ(got[0][2], 2.5);
-    EXPECT_EQ(got[1][0], 0) << "a row whose first field is a NUL is a row";
-    EXPECT_EQ(got[2][0], 3);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        int count;
+        double interval;
+        std::vector<std::vector<double>> rows;   // each row's first values; the caller's 7.5 after them
+    } cases[] = {
+        {"inside a field", "Time,CH1,CH2\r\n" + kRow0 + ",1.5,2\0junk,7\r\n"s + kRow1 + ",3,4\r\n", true, 2, 4,
+         {{1.5, 2}, {3, 4}}},
+        // The line end is cut off too: no bare line end field after the separator.
+        {"after a separator", "Time,CH1\r\n" + kRow0 + ",1.5,\0,9\r\n"s + kRow1 + ",3\r\n", true, 1, 4,
+         {{1.5}, {3}}},
+        {"after the date-time", "Time,CH1\r\n" + kRow0 + "\0,1\r\n"s + kRow1 + ",3\r\n", true, 1, 4, {{0}, {3}}},
+        // A line that starts with NUL has no first field: the rows end there.
+        {"starting a line", "Time,CH1\r\n" + twoRows + "\0"s + kRow1 + ",3\r\n", true, 1, 4, {{1}, {2}}},
+        {"starting the second row", "Time,CH1\r\n" + kRow0 + ",1\r\n\0\r\n"s + twoRows, true, 1, oneRowMs, {{1}}},
+        {"starting the first row", "Time,CH1\r\n\0"s + twoRows, true, 1, 0, {}},
+        {"a tail after 1,000 rows", thousand, true, 1, 4, thousandRows},
+        // A long line is read in pieces as before; each piece ends at its own first NUL.
+        {"in the first piece of a long line", "Time,CH1\r\n" + nulInFirstPiece + "\r\n" + kRow1 + ",2\r\n", true, 1,
+         oneRowMs, {{1}, {9}, {2}}},
+        {"starting the second piece", "Time,CH1\r\n" + nulStartsSecondPiece + "\r\n" + kRow1 + ",2\r\n", true, 1,
+         oneRowMs, {{1, 0}}},   // the padding field reads as 0
+        // The header the same way.
+        {"in header fields", "Time,CH1\0,C\0\0,CH2\r\n"s + twoRows, true, 1, 4, {{1}, {2}}},
+        {"before the header's line end", "Time,CH1,\0\r\n"s + twoRows, true, 1, 4, {{1}, {2}}},
+        {"after annotation", "Time,CH1,annotation\0\r\n"s + twoRows, false, 0, 0, {}},
+        {"starting the header", "\0Time,CH1\r\n"s + twoRows, false, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Header h = openAndReadHeader(c.bytes);
+        ASSERT_EQ(h.ok, c.ok);
+        if (!c.ok) {
+            expectOneMessage(kBadFormat);
+            csvClose();
+            continue;
+        }
+        EXPECT_EQ(h.count, c.count);
+        EXPECT_EQ(h.interval, c.interval);
+        const auto got = rows();
+        ASSERT_EQ(got.size(), c.rows.size());
+        for (size_t r = 0; r < got.size(); ++r) {
+            for (size_t k = 0; k < 8; ++k)
+                EXPECT_EQ(got[r][k], k < c.rows[r].size() ? c.rows[r][k] : 7.5) << r << ", " << k;
+        }
+        csvClose();
+    }
+
+    // The date-time before the NUL is the whole first field.
+    ASSERT_TRUE(openAndReadHeader("Time,CH1\r\n" + kRow0 + "\0,1\r\n"s).ok);
+    double v[8];
+    TDateTime first = 12.0;
+    ASSERT_TRUE(csvDataGetFirst(v, &first));
+    EXPECT_EQ(std::llround(first * kMsPerDay), std::llround(kDec1st2021 * kMsPerDay) + 36000000);
+    EXPECT_TRUE(shown_.empty());
 }
 
 // Several buffer fills: rows cross every block boundary, CR LF included.
@@ -577,29 +638,24 @@ TEST_F(CsvReaderTest, DemoLogLoads) {
     EXPECT_TRUE(shown_.empty());
 }
 
-// Positions past 2 GiB: a sparse file whose hole reads as NUL bytes, pieces of one long line.
-TEST_F(CsvReaderTest, PositionsBeyondTwoGigabytes) {
-    const std::string path = write("Time,CH1\r\n" + kRow0 + ",1\r\n");
-    const uintmax_t holeEnd = (uintmax_t(1) << 31) + 4096;
+// A recording cut short by a crash keeps its size, and its tail reads as NUL bytes: here a sparse file
+// of 3 GiB. The rows end at the last real row, after one read of the tail.
+TEST_F(CsvReaderTest, NulTailOfGigabytesEndsTheRowsAtTheLastRealRow) {
+    const std::string head = "Time,CH1\r\n" + kRow0 + ",1\r\n" + kRow1 + ",5\r\n";
+    const std::string path = write(head);
     std::error_code ec;
-    fs::resize_file(path, holeEnd, ec);
+    fs::resize_file(path, uintmax_t(3) << 30, ec);
     if (ec) GTEST_SKIP() << "no room for a sparse file: " << ec.message();
-    {
-        std::ofstream(path, std::ios::binary | std::ios::app) << "\r\n" << kRow1 << ",5\r\n";
-    }
-    const int64_t size = static_cast<int64_t>(fs::file_size(path));
     ASSERT_TRUE(csvOpen(path));
     Header h;
     ASSERT_TRUE(csvChGet(h.map, &h.count, &h.interval, &h.model2));
+    EXPECT_EQ(h.interval, 4);
     double v[8] = {};
     TDateTime first;
     ASSERT_TRUE(csvDataGetFirst(v, &first));
-    int64_t rows = 1;
-    while (csvDataGet(v)) ++rows;
+    EXPECT_EQ(v[0], 1);
+    ASSERT_TRUE(csvDataGet(v));
     EXPECT_EQ(v[0], 5);
-    EXPECT_EQ(csvFtell(), size);
-    EXPECT_GT(csvFtell(), int64_t(1) << 31);
-    // The hole after the first row: its NUL bytes in whole pieces, the last one ended by the CR LF.
-    const int64_t hole = static_cast<int64_t>(holeEnd) - static_cast<int64_t>(10 + kRow0.size() + 4);
-    EXPECT_EQ(rows, 1 + (hole + 1022) / 1023 + 1);
+    EXPECT_FALSE(csvDataGet(v));
+    EXPECT_EQ(csvFtell(), static_cast<int64_t>(head.size()) + 1023);
 }

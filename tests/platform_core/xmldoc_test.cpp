@@ -83,8 +83,12 @@ TEST(XmlDocNode, TextOfAnElementFollowsItsContent) {
         {"abc", true, "abc"},
         {"a &amp; b &lt;c&gt; &#x65E5;", true, "a & b <c> \xE6\x97\xA5"},
         {"<![CDATA[<b>&x]]>", true, "<b>&x"},
-        {"\n  <![CDATA[pretty]]>\n", true, "pretty"},
+        // Blanks are text like any other: before a line end, on their own, beside a CDATA section.
+        {"  \r\nblink", true, "  \nblink"},
         {"  ", true, "  "},
+        {"\r\n\t \r\n", true, "\n\t \n"},
+        {"  <![CDATA[x]]>", false, ""},
+        {"\n  <![CDATA[pretty]]>\n", false, ""},
         {"a<!--c-->b", false, ""},
         {"<!--c-->", false, ""},
         {"<?pi x?>", false, ""},
@@ -107,6 +111,9 @@ TEST(XmlDocNode, TextOfAnElementFollowsItsContent) {
             EXPECT_THROW(e->SetText("x"), EXMLDocError);
         }
     }
+    // A blank run longer than the parser hands over at once, before a line end and a word.
+    const std::string blanks(5000, ' ');
+    EXPECT_EQ(LoadRoot(dir, "<r><e>" + blanks + "\r\nblink</e></r>")->ChildNodes("e")->Text(), blanks + "\nblink");
 }
 
 TEST(XmlDocNode, ChildLookupFindsTheFirstAndCreatesAMissingOne) {
@@ -264,6 +271,44 @@ TEST(XmlDocBinding, CollectionCountsOnlyItsItemsInDocumentOrder) {
     EXPECT_EQ(list->ChildNodes("other")->Text(), "o");  // other children stay
     list->ChildNodes("item")->SetText("auto");          // an item made by the child lookup counts
     EXPECT_EQ(Texts(*list), (std::vector<std::string>{"auto"}));
+}
+
+TEST(XmlDocBinding, IndentationBetweenElementsIsPassedOver) {
+    // Indented with CR LF line ends, as a file made on Windows; the blanks that are an element's
+    // whole content stay its text.
+    TempDir dir;
+    auto doc = LoadXMLDocument(dir.Write("a.xml", "<?xml version=\"1.0\"?>\r\n<root>\r\n  <list>\r\n"
+                                                  "    <item>a</item>\r\n    <!--c-->\r\n    <item>  </item>\r\n"
+                                                  "    <item>\r\n</item>\r\n  </list>\r\n  <e>\r\n    v</e>\r\n"
+                                                  "  <blank>\r\n  </blank>\r\n</root>\r\n"));
+    auto root = doc->GetDocBinding("root", ClassOf<TestRoot>(), "");
+    EXPECT_EQ(root->NodeName(), "root");
+    auto list = std::dynamic_pointer_cast<TestList>(root->ChildNodes("list"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"a", "  ", "\n"}));
+    EXPECT_EQ(root->ChildNodes("e")->Text(), "\n    v");
+    EXPECT_EQ(root->ChildNodes("blank")->Text(), "\n  ");
+    // An element with elements inside has no text, indented or not.
+    EXPECT_THROW(list->Text(), EXMLDocError);
+    EXPECT_THROW(root->Text(), EXMLDocError);
+    list->AddItem()->SetText("d");
+    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"a", "  ", "\n", "d"}));
+
+    // A collection element holding only a line end has no items.
+    auto empty = std::dynamic_pointer_cast<TestList>(
+        LoadXMLDocument(dir.Write("b.xml", "<root>\r\n  <list>\r\n  </list>\r\n</root>"))
+            ->GetDocBinding("root", ClassOf<TestRoot>(), "")
+            ->ChildNodes("list"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->Count(), 0);
+    empty->AddItem()->SetText("first");
+    EXPECT_EQ(Texts(*empty), (std::vector<std::string>{"first"}));
+
+    // Runs of blanks of megabytes, between elements and inside a text.
+    const std::string blanks(3 << 20, ' ');
+    auto wide = LoadRoot(dir, "<root>" + blanks + "<e>" + blanks + "v</e>" + blanks + "<f>" + blanks + "</f></root>");
+    EXPECT_EQ(wide->ChildNodes("e")->Text(), blanks + "v");
+    EXPECT_EQ(wide->ChildNodes("f")->Text(), blanks);
 }
 
 TEST(XmlDocBinding, ACollectionOfAReplacedTreeRaises) {
@@ -487,9 +532,13 @@ TEST(XmlDocLoad, StartTagsBeyondTheWorkBoundAreRefused) {
         {"20,000 namespaces over 200,000 elements", "<r" + declarations + ">" + prefixed + "</r>",
          "too many attributes"},
         {"utf-16", Utf16(wide, false), "too many attributes"},
+        {"utf-16 declaring utf-8", Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + wide, true),
+         "too many attributes"},
         {"behind a stateful encoding", hidden, "too many attributes"},
         {"utf-16 declaring a single-byte encoding",
          Utf16(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", false), "does not match"},
+        {"utf-16 declaring the other byte order",
+         Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><r/>", true), "does not match"},
         {"ebcdic", std::string("\x4C\x6F\xA7\x94", 4) + "\x40\x6F\x6E", "EBCDIC"},
     };
     TempDir dir;

@@ -335,6 +335,19 @@ TEST_F(LogLoadingTest, LogOfTwoGibibytesOrMoreLoadsWithTheProgressBarInProportio
     EXPECT_LT(progress[2], form->ProgressBar1->max());
 }
 
+TEST_F(LogLoadingTest, LogCutShortByACrashLoadsUpToItsLastRealRow)
+{
+    // The file keeps its size, and the tail reads as NUL bytes.
+    const std::string path = write("crash_1.csv", MakeLog("Time,CH1", 1000, 4, 1, Wave));
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(std::filesystem::file_size(path)) + 100000), 0);
+    create();
+    open(path);
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(G_DataNum, 1000);
+    EXPECT_EQ(G_RawData_CH[0]->size(), 1000u);
+    EXPECT_EQ(series(1)->Count(), 1000);
+}
+
 TEST_F(LogLoadingTest, EveryStopLeavesTheEmptyViewWithItsMessage)
 {
     const char* const kBadFormat = "ログファイルの形式が不正です";
