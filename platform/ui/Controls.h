@@ -176,14 +176,16 @@ class TFormWindow;  // the form's top-level QWidget (platform/ui internals)
 // OnCreate runs when the application object creates the form (CreateForm) or when DoCreate is called;
 // OnShow each time the window is shown (an exception there is reported and the window shown all the
 // same); OnClose when it is closed (caHide by default; caNone keeps it open); OnResize on every resize.
-// Closing the application's main form ends the message loop.
+// Closing the application's main form ends the message loop. A form without the system menu has no
+// close box: the window system cannot close it, only the program (Close, a modal result) can.
 class TForm : public TWinControl {
 public:
     explicit TForm(TObject* Owner = nullptr);
     ~TForm() override;
 
     TObject* owner() const { return owner_; }
-    std::string caption() const;
+    std::string caption() const { return caption_; }
+    // An empty caption leaves the title bar empty.
     void setCaption(const std::string& s);
     void setClientWidth(int w);
     void setClientHeight(int h);
@@ -241,6 +243,7 @@ private:
     void applyWindowFlags();
 
     TObject* owner_;
+    std::string caption_;
     TFormWindow* window_;
     QWidget* content_;
     TPosition position_ = poDesigned;
