@@ -391,6 +391,9 @@ TForm::TForm(TObject* Owner) : TWinControl(nullptr, new TFormWindow), owner_(Own
 
 TForm::~TForm()
 {
+    // The components it owns go first; each one leaves the list as it goes.
+    while (!components_.empty())
+        delete components_.back();
     window_->form = nullptr;
     if (Application && Application->MainForm() == this)
         Application->setMainForm(nullptr);
@@ -1294,6 +1297,20 @@ QString qtFilter(const std::string& filter)
     return out.join(QStringLiteral(";;"));
 }
 }  // namespace
+
+TOpenDialog::TOpenDialog(TObject* Owner) : form_(dynamic_cast<TForm*>(Owner))
+{
+    if (form_)
+        form_->components_.push_back(this);
+}
+
+TOpenDialog::~TOpenDialog()
+{
+    if (form_) {
+        auto& list = form_->components_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
 
 bool TOpenDialog::Execute()
 {

@@ -232,6 +232,7 @@ public:
 private:
     friend class TFormWindow;
     friend class TControl;
+    friend class TOpenDialog;
     void windowShown();
     void windowResized();
     bool closeRequested();  // true when the window may close
@@ -251,6 +252,7 @@ private:
     bool autoScroll_ = true;
     TFormBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+    std::vector<TObject*> components_;  // owned objects that are not controls (the open dialog)
     bool modal_ = false;
     bool placed_ = false;
     int modalResult_ = mrNone;
@@ -456,10 +458,14 @@ public:
 };
 
 // File open dialog. Filter "text|pattern|text|pattern", patterns separated by ";". A responder
-// (TApplication::SetOpenDialogResponder) answers instead of a user.
+// (TApplication::SetOpenDialogResponder) answers instead of a user. A form as the owner deletes the
+// dialog with itself; a dialog deleted earlier leaves its form.
 class TOpenDialog : public TObject {
 public:
-    explicit TOpenDialog(TObject* Owner = nullptr) : owner_(Owner) {}
+    explicit TOpenDialog(TObject* Owner = nullptr);
+    ~TOpenDialog() override;
+    TOpenDialog(const TOpenDialog&) = delete;
+    TOpenDialog& operator=(const TOpenDialog&) = delete;
     std::string initialDir() const { return initialDir_; }
     void setInitialDir(const std::string& s) { initialDir_ = s; }
     std::string fileName() const { return fileName_; }
@@ -472,7 +478,7 @@ public:
     bool Execute();
 
 private:
-    TObject* owner_;
+    TForm* form_;  // the owner when it is a form, else null
     std::string initialDir_, fileName_, filter_, title_;
 };
 

@@ -637,6 +637,39 @@ TEST(Controls, PanelPaintsItsOwnBackgroundOverWhatLiesBelow)
     }
 }
 
+// An open dialog owned by a form goes with the form; one deleted first leaves the form, which then does
+// not delete it again; one without a form owner is the program's to delete.
+TEST(Dialogs, AFormDeletesTheOpenDialogItOwns)
+{
+    TestApp();
+    struct Watched : TOpenDialog {
+        Watched(TObject* owner, int& deletions) : TOpenDialog(owner), deletions_(deletions) {}
+        ~Watched() override { ++deletions_; }
+        int& deletions_;
+    };
+    struct Case {
+        const char* what;
+        bool formOwner;
+        bool deleteFirst;
+        int deletedWithTheForm;
+    };
+    const Case cases[] = {
+        {"owned", true, false, 1},
+        {"deleted first", true, true, 1},
+        {"no owner", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int deletions = 0;
+        auto* form = new TForm;
+        auto* dialog = new Watched(c.formOwner ? form : nullptr, deletions);
+        if (c.deleteFirst) delete dialog;
+        delete form;
+        EXPECT_EQ(deletions, c.deletedWithTheForm);
+        if (deletions == 0) delete dialog;
+    }
+}
+
 TEST(Dialogs, OpenDialogAndFolderBrowserResponders)
 {
     TApplication& app = TestApp();
