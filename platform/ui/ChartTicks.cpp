@@ -1,7 +1,9 @@
 #include "platform/ui/ChartTicks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -20,6 +22,16 @@ std::size_t RunLength(const std::string& f, std::size_t i, char c)
     std::size_t n = 0;
     while (i + n < f.size() && (f[i + n] | 0x20) == c) ++n;
     return n;
+}
+
+// How far a value may lie outside [lo, hi] and still count as on the edge. A fixed part of a step is
+// not enough far from 0: a date-time of today divided by one second is about 3.8e9, where one unit in
+// the last place is 4.8e-7, so 05:00:00 of a day can come out a unit above its whole second. Kept below
+// a quarter step, so that no second value joins at an edge where the step is near the resolution.
+double EdgeSlack(double lo, double hi, double step)
+{
+    const double rounding = 16 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(lo), std::fabs(hi));
+    return std::min(1e-7 * step + rounding, 0.25 * step);
 }
 
 } // namespace
@@ -98,13 +110,14 @@ std::vector<double> TickValues(double lo, double hi, double step, int maxCount)
 {
     std::vector<double> out;
     if (!(step > 0.0) || !(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi)) return out;
-    const double eps = 1e-7;   // in steps: keeps ticks that sit on an edge up to rounding
-    const double k0 = std::ceil(lo / step - eps);
-    const double k1 = std::floor(hi / step + eps);
+    const double slack = EdgeSlack(lo, hi, step);   // keeps ticks that sit on an edge up to rounding
+    const double k0 = std::ceil((lo - slack) / step);
+    const double k1 = std::floor((hi + slack) / step);
     if (!(k1 - k0 + 1 <= maxCount)) return out;
     // Counted in int: far from 0 a double k + 1 may not move.
     const int n = int(k1 - k0);
-    for (int j = 0; j <= n; ++j) out.push_back((k0 + j) * step);
+    // A tick a rounding error outside is drawn on the edge itself, not a pixel beyond it.
+    for (int j = 0; j <= n; ++j) out.push_back(std::clamp((k0 + j) * step, lo, hi));
     return out;
 }
 
@@ -113,16 +126,16 @@ std::vector<double> MinorTickValues(double lo, double hi, double step, int count
     std::vector<double> out;
     if (count <= 0 || !(step > 0.0) || !(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi))
         return out;
-    const double eps = 1e-7;
-    const double k0 = std::floor(lo / step - eps);
-    const double k1 = std::ceil(hi / step + eps);
+    const double slack = EdgeSlack(lo, hi, step);
+    const double k0 = std::floor((lo - slack) / step);
+    const double k1 = std::ceil((hi + slack) / step);
     if (!((k1 - k0) * count <= maxCount)) return out;
     const double minor = step / (count + 1);
     const int n = int(k1 - k0);
     for (int i = 0; i < n; ++i) {
         for (int j = 1; j <= count; ++j) {
             const double v = (k0 + i) * step + j * minor;
-            if (v >= lo - eps * step && v <= hi + eps * step) out.push_back(v);
+            if (v >= lo - slack && v <= hi + slack) out.push_back(std::clamp(v, lo, hi));
         }
     }
     return out;

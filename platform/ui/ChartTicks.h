@@ -15,7 +15,9 @@ std::string FormatDateTimeLabel(const std::string& format, double dateTime);
 double ChooseLabelStep(double lo, double hi, int lengthPx, int labelExtentPx, double increment,
                        bool dateTime);
 
-// The multiples of step inside [lo, hi], at most maxCount of them.
+// The multiples of step inside [lo, hi], at most maxCount of them. A multiple within rounding error
+// outside an edge counts as inside and is given as that edge: a page that starts on a whole second of
+// a date-time far from 0 still gets its first label.
 std::vector<double> TickValues(double lo, double hi, double step, int maxCount = 2000);
 
 // `count` minor ticks between neighbouring major ticks, also before the first and after the last

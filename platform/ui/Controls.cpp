@@ -363,9 +363,10 @@ protected:
     }
     void closeEvent(QCloseEvent* e) override
     {
-        // The window's close box: the same as Close().
+        // The window's close box: the same as Close(). Without one, the window manager may still offer
+        // a close of its own (a key, a menu, a button it draws anyway): refused.
         e->ignore();
-        if (!form)
+        if (!form || !(form->borderIcons() & biSystemMenu))
             return;
         TForm* f = form;
         callOutermost([f] { f->Close(); });
@@ -385,10 +386,14 @@ TForm::TForm(TObject* Owner) : TWinControl(nullptr, new TFormWindow), owner_(Own
     content_ = window_->content;
     window_->resize(640, 480);
     applyWindowFlags();
+    setCaption(std::string());
 }
 
 TForm::~TForm()
 {
+    // The components it owns go first; each one leaves the list as it goes.
+    while (!components_.empty())
+        delete components_.back();
     window_->form = nullptr;
     if (Application && Application->MainForm() == this)
         Application->setMainForm(nullptr);
@@ -396,8 +401,12 @@ TForm::~TForm()
 
 QWidget* TForm::clientWidget() const { return content_; }
 
-std::string TForm::caption() const { return fromQ(window_->windowTitle()); }
-void TForm::setCaption(const std::string& s) { window_->setWindowTitle(toQ(s)); }
+void TForm::setCaption(const std::string& s)
+{
+    caption_ = s;
+    // The window system shows the program's name in place of an empty title; a blank shows nothing.
+    window_->setWindowTitle(s.empty() ? QStringLiteral(" ") : toQ(s));
+}
 
 void TForm::setClientWidth(int w) { setClientSize(w, window_->height()); }
 void TForm::setClientHeight(int h) { setClientSize(window_->width(), h); }
@@ -1288,6 +1297,20 @@ QString qtFilter(const std::string& filter)
     return out.join(QStringLiteral(";;"));
 }
 }  // namespace
+
+TOpenDialog::TOpenDialog(TObject* Owner) : form_(dynamic_cast<TForm*>(Owner))
+{
+    if (form_)
+        form_->components_.push_back(this);
+}
+
+TOpenDialog::~TOpenDialog()
+{
+    if (form_) {
+        auto& list = form_->components_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
 
 bool TOpenDialog::Execute()
 {

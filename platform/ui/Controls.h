@@ -176,14 +176,16 @@ class TFormWindow;  // the form's top-level QWidget (platform/ui internals)
 // OnCreate runs when the application object creates the form (CreateForm) or when DoCreate is called;
 // OnShow each time the window is shown (an exception there is reported and the window shown all the
 // same); OnClose when it is closed (caHide by default; caNone keeps it open); OnResize on every resize.
-// Closing the application's main form ends the message loop.
+// Closing the application's main form ends the message loop. A form without the system menu has no
+// close box: the window system cannot close it, only the program (Close, a modal result) can.
 class TForm : public TWinControl {
 public:
     explicit TForm(TObject* Owner = nullptr);
     ~TForm() override;
 
     TObject* owner() const { return owner_; }
-    std::string caption() const;
+    std::string caption() const { return caption_; }
+    // An empty caption leaves the title bar empty.
     void setCaption(const std::string& s);
     void setClientWidth(int w);
     void setClientHeight(int h);
@@ -230,6 +232,7 @@ public:
 private:
     friend class TFormWindow;
     friend class TControl;
+    friend class TOpenDialog;
     void windowShown();
     void windowResized();
     bool closeRequested();  // true when the window may close
@@ -241,6 +244,7 @@ private:
     void applyWindowFlags();
 
     TObject* owner_;
+    std::string caption_;
     TFormWindow* window_;
     QWidget* content_;
     TPosition position_ = poDesigned;
@@ -248,6 +252,7 @@ private:
     bool autoScroll_ = true;
     TFormBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+    std::vector<TObject*> components_;  // owned objects that are not controls (the open dialog)
     bool modal_ = false;
     bool placed_ = false;
     int modalResult_ = mrNone;
@@ -453,10 +458,14 @@ public:
 };
 
 // File open dialog. Filter "text|pattern|text|pattern", patterns separated by ";". A responder
-// (TApplication::SetOpenDialogResponder) answers instead of a user.
+// (TApplication::SetOpenDialogResponder) answers instead of a user. A form as the owner deletes the
+// dialog with itself; a dialog deleted earlier leaves its form.
 class TOpenDialog : public TObject {
 public:
-    explicit TOpenDialog(TObject* Owner = nullptr) : owner_(Owner) {}
+    explicit TOpenDialog(TObject* Owner = nullptr);
+    ~TOpenDialog() override;
+    TOpenDialog(const TOpenDialog&) = delete;
+    TOpenDialog& operator=(const TOpenDialog&) = delete;
     std::string initialDir() const { return initialDir_; }
     void setInitialDir(const std::string& s) { initialDir_ = s; }
     std::string fileName() const { return fileName_; }
@@ -469,7 +478,7 @@ public:
     bool Execute();
 
 private:
-    TObject* owner_;
+    TForm* form_;  // the owner when it is a form, else null
     std::string initialDir_, fileName_, filter_, title_;
 };
 

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "platform/core/datetime.h"
 #include "platform/ui/ChartData.h"
 #include "platform/ui/ChartTicks.h"
+#include "tests/support/ScopedTZ.h"
 
 namespace {
 
@@ -260,6 +263,52 @@ TEST(ChartTicks, LabelStepsAndTicks)
     // Far from 0, where k + 1 == k in doubles: a few ticks, no hang.
     EXPECT_LE(TickValues(1e20, 1e20 + 1e5, 1e4).size(), 11u);
     EXPECT_LE(MinorTickValues(1e20, 1e20 + 1e5, 1e4, 4).size(), 44u);
+}
+
+// A page of the time axis starts and ends on whole seconds; its first and last labels must be drawn
+// whatever the date and time of day, where the page's edges carry the rounding of values near 45000.
+TEST(ChartTicks, APageGetsTheLabelsOnBothItsEdgesWhateverItsStart)
+{
+    test_support::ScopedTZ tz("UTC");
+    struct Case {
+        const char* stamp;   // first row of the log; null for elapsed time
+        int pageSeconds;
+        int page;
+        const char* first;
+        const char* last;
+        int labels;
+    };
+    const Case cases[] = {
+        {"2021-12-01T14:00:00.000+09:00", 5, 1, "05:00:00", "05:00:05", 6},
+        {"2021-12-01T14:00:00.000+09:00", 5, 2, "05:00:05", "05:00:10", 6},
+        {"2021-12-01T10:00:00.000Z", 5, 3, "10:00:10", "10:00:15", 6},
+        {"2024-03-15T14:00:00.000+09:00", 5, 1, "05:00:00", "05:00:05", 6},
+        {"2023-07-02T13:37:00.000+09:00", 5, 1, "04:37:00", "04:37:05", 6},
+        {"2030-01-01T23:59:50.000Z", 5, 1, "23:59:50", "23:59:55", 6},
+        {"2021-12-01T19:00:00.000+09:00", 30, 2, "10:00:30", "10:01:00", 16},
+        {nullptr, 5, 1, "00:00:00", "00:00:05", 6},
+        {nullptr, 5, 2, "00:00:05", "00:00:10", 6},
+        {nullptr, 5, 5000, "06:56:35", "06:56:40", 6},
+        {nullptr, 3600, 3, "02:00:00", "03:00:00", 13},
+    };
+    const double sec = 1.0 / 86400.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stamp ? c.stamp : "elapsed") + " page " + std::to_string(c.page));
+        const double base = c.stamp ? ISO8601ToDate(c.stamp) : 0.0;
+        // The page window as the main window sets it.
+        const double duration = c.pageSeconds * sec;
+        const double lo = double(c.page - 1) * duration + base;
+        const double hi = lo + duration;
+        const double step = ChooseLabelStep(lo, hi, 1100, 60, sec, true);
+        const std::vector<double> labels = TickValues(lo, hi, step);
+        EXPECT_EQ(int(labels.size()), c.labels);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(FormatDateTimeLabel("hh:nn:ss", labels.front()), c.first);
+        EXPECT_EQ(FormatDateTimeLabel("hh:nn:ss", labels.back()), c.last);
+        // Drawn on the axis, not a pixel beside it.
+        EXPECT_GE(labels.front(), lo);
+        EXPECT_LE(labels.back(), hi);
+    }
 }
 
 // A series whose X lie on a grid keeps only the start and the step: the same X values, searches and

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -410,6 +411,84 @@ TEST(ModalForm, OnCloseMayKeepTheFormOpen)
     EXPECT_EQ(refusals, -1);
 }
 
+// The window system closes a form with the system menu as Close() does; a form without one has no close
+// box, so the window system's close (a key or a button of the window manager) leaves it open. Escape
+// closes neither.
+TEST(ModalForm, OnlyAFormWithTheSystemMenuIsClosedByTheWindowSystem)
+{
+    TestApp();
+    const auto windowSystemClose = [](Dialog& d) { d.widget()->windowHandle()->close(); };
+    const auto escape = [](Dialog& d) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(d.ok->widget(), &key);
+    };
+    struct Case {
+        const char* what;
+        TBorderIcons icons;
+        std::function<void(Dialog&)> attempt;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"close box", biSystemMenu, windowSystemClose, true},
+        {"no close box", 0, windowSystemClose, false},
+        {"Escape, no close box", 0, escape, false},
+        {"Escape, close box", biSystemMenu, escape, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog dlg;
+        dlg.setBorderIcons(c.icons);
+        bool openAfterwards = false;
+        // Timers of this scope: when the attempt ends the showing, the answer never comes.
+        QTimer attempt, answer;
+        attempt.setSingleShot(true);
+        answer.setSingleShot(true);
+        QObject::connect(&attempt, &QTimer::timeout, [&] {
+            c.attempt(dlg);
+            answer.start(0);
+        });
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            openAfterwards = dlg.visible();
+            dlg.ok->Click();
+        });
+        attempt.start(0);
+        dlg.ShowModal();
+        EXPECT_EQ(openAfterwards, !c.closes);
+        EXPECT_EQ(dlg.answer, !c.closes);
+        EXPECT_EQ(dlg.closes, 1);
+        EXPECT_FALSE(dlg.visible());
+    }
+}
+
+// The window system shows the program's name for an empty title: a form shows its caption and, for an
+// empty one, nothing; also when the caption changes on a window that already exists.
+TEST(Form, TheTitleBarShowsTheCaptionAndNothingElse)
+{
+    TestApp();
+    const auto shown = [](const TForm& f) {
+        const QString title = f.widget()->windowHandle()->title();
+        return (title.isEmpty() ? QCoreApplication::applicationName() : title).trimmed().toStdString();
+    };
+    for (const std::string caption : {"", "確認事項", "Band"}) {
+        SCOPED_TRACE(caption);
+        TForm before;
+        before.setCaption(caption);
+        before.widget()->winId();
+        EXPECT_EQ(shown(before), caption);
+        EXPECT_EQ(before.caption(), caption);
+        TForm after;
+        after.setCaption("x");
+        after.widget()->winId();
+        after.setCaption(caption);
+        EXPECT_EQ(shown(after), caption);
+        EXPECT_EQ(after.caption(), caption);
+    }
+    TForm untitled;
+    untitled.widget()->winId();
+    EXPECT_EQ(shown(untitled), "");
+    EXPECT_EQ(untitled.caption(), "");
+}
+
 TEST(Form, CaptionSizePositionBorderAndScrolling)
 {
     TestApp();
@@ -555,6 +634,39 @@ TEST(Controls, PanelPaintsItsOwnBackgroundOverWhatLiesBelow)
         EXPECT_EQ(RGB(inside.red(), inside.green(), inside.blue()), c.seen) << c.what;
         const QColor outside = shot.pixelColor(150, 80);
         EXPECT_EQ(RGB(outside.red(), outside.green(), outside.blue()), clSkyBlue) << c.what;
+    }
+}
+
+// An open dialog owned by a form goes with the form; one deleted first leaves the form, which then does
+// not delete it again; one without a form owner is the program's to delete.
+TEST(Dialogs, AFormDeletesTheOpenDialogItOwns)
+{
+    TestApp();
+    struct Watched : TOpenDialog {
+        Watched(TObject* owner, int& deletions) : TOpenDialog(owner), deletions_(deletions) {}
+        ~Watched() override { ++deletions_; }
+        int& deletions_;
+    };
+    struct Case {
+        const char* what;
+        bool formOwner;
+        bool deleteFirst;
+        int deletedWithTheForm;
+    };
+    const Case cases[] = {
+        {"owned", true, false, 1},
+        {"deleted first", true, true, 1},
+        {"no owner", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int deletions = 0;
+        auto* form = new TForm;
+        auto* dialog = new Watched(c.formOwner ? form : nullptr, deletions);
+        if (c.deleteFirst) delete dialog;
+        delete form;
+        EXPECT_EQ(deletions, c.deletedWithTheForm);
+        if (deletions == 0) delete dialog;
     }
 }
 

@@ -2,6 +2,9 @@
 // the reset button, and the window and overlap lists.
 #include <memory>
 
+#include <QCoreApplication>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "measurement/SettingFile.h"
@@ -163,6 +166,24 @@ TEST_F(FFTSettingFormTest, ControlsSitAtTheirPlacesWithTheirTexts)
         EXPECT_EQ(r.unit->left(), 273);
         EXPECT_EQ(r.unit->top(), r.unitTop);
     }
+}
+
+// No title text (the window system would show the program's name for an empty one), a dialog frame of
+// fixed size, and of the buttons only the close box.
+TEST_F(FFTSettingFormTest, TheFrameHasNoTitleAFixedSizeAndOnlyTheCloseBox)
+{
+    TFFTSetting_Form& d = create();
+    d.Show();
+    const QString title = d.widget()->windowHandle()->title();
+    const QString shown = title.isEmpty() ? QCoreApplication::applicationName() : title;
+    EXPECT_EQ(shown.trimmed().toStdString(), "");
+    const Qt::WindowFlags flags = d.widget()->windowFlags();
+    EXPECT_EQ(d.widget()->windowType(), Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinMaxButtonsHint);
+    EXPECT_EQ(d.widget()->minimumSize(), QSize(308, 304));
+    EXPECT_EQ(d.widget()->maximumSize(), QSize(308, 304));
+    d.Hide();
 }
 
 TEST_F(FFTSettingFormTest, FirstStartAppliesAndStoresTheDefaultsWithoutAMessage)

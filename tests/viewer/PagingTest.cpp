@@ -1,5 +1,6 @@
 // Paging, axes and layout of a loaded log: samples per page, the page count, the page field's clamping,
 // the shown start kept across durations, the time display switch, the voltage labels and the stacking.
+#include "tests/support/ScopedTZ.h"
 #include "tests/viewer/LogViewTestSupport.h"
 
 namespace {
@@ -268,6 +269,46 @@ TEST_F(PagingTest, TimeDisplaySwitchMovesEveryPointAndMarkAndKeepsThePage)
     EXPECT_EQ(series(2)->XValue(99999), RowX(0, 99999, 4));
     EXPECT_EQ(marks->XValue(1), series(1)->XValue(99999));
     EXPECT_NEAR(shownSeconds(), 60, 1e-6);
+}
+
+// A model-2 log stamped in Japanese time and read in UTC starts at 05:00:00, a whole second whose value
+// in days lies a rounding error off its multiple of one second.
+TEST_F(PagingTest, EveryPageShowsTheLabelOfItsStartInBothTimeDisplays)
+{
+    test_support::ScopedTZ tz("UTC");
+    std::string text = "Time,ChL,ChR,ChZ\r\n";
+    char row[64];
+    for (int r = 0; r < 3000; ++r) {
+        std::snprintf(row, sizeof row, "2021-12-01T14:00:%02d.%03d+09:00,1,2,3\r\n", r * 4 / 1000, r * 4 % 1000);
+        text += row;
+    }
+    create("[VIEW]\r\nTimeRange=0\r\n[FILTER]\r\nENABLE=0\r\n");
+    open(write("model2_1.csv", text));
+    ASSERT_TRUE(recorder.messages.empty());
+    ASSERT_EQ(G_UseCHNum, 3);
+    struct Case {
+        int display;
+        const char* page;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {0, "1", "00:00:00", "00:00:05"},
+        {0, "2", "00:00:05", "00:00:10"},
+        {1, "1", "05:00:00", "05:00:05"},
+        {1, "2", "05:00:05", "05:00:10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.display) + " page " + c.page);
+        form->RG_TimeDispSelect->ClickItem(c.display);
+        form->L_Present->TypeText(c.page);
+        for (int i = 0; i < G_UseCHNum; ++i) {
+            const std::vector<TChartAxisLabel> labels = G_TChart[G_UseCH[i] - 1]->BottomAxis().VisibleLabels();
+            ASSERT_FALSE(labels.empty());
+            EXPECT_EQ(labels.front().text, c.first);
+            EXPECT_EQ(labels.back().text, c.last);
+        }
+    }
 }
 
 TEST_F(PagingTest, VoltageLabelsNameTheRecordedValues)
