@@ -169,23 +169,19 @@ void TMainForm::C_IIRValueChange(TObject*)
             C_HPF->setItemIndex(0);
             return;
         }
-        // A low-pass of exactly half the rate is refused too.
-        if (lpf >= 0.5 * G_Sample) {
-            Application->MessageBox(kLowPassTooHigh, kInformation, MB_ICONINFORMATION);
-            C_LPF->setItemIndex(0);
-            return;
-        }
-        // A high-pass or a band-stop centre at or above half the rate makes the stage unstable: every
-        // sample would come out NaN or infinite.
-        if (hpf >= 0.5 * G_Sample) {
-            Application->MessageBox(kHighPassTooHigh, kInformation, MB_ICONINFORMATION);
-            C_HPF->setItemIndex(0);
-            return;
-        }
-        if (bsf >= 0.5 * G_Sample) {
-            Application->MessageBox(kBandStopTooHigh, kInformation, MB_ICONINFORMATION);
-            C_BSF->setItemIndex(0);
-            return;
+        // A frequency at or above half the rate is refused and its list put back to none. Exactly half is
+        // refused too; a high-pass or a band-stop centre there would make every sample NaN or infinite.
+        const struct {
+            double value;
+            const char* message;
+            TComboBox* list;
+        } limits[] = {{lpf, kLowPassTooHigh, C_LPF}, {hpf, kHighPassTooHigh, C_HPF}, {bsf, kBandStopTooHigh, C_BSF}};
+        for (const auto& limit : limits) {
+            if (limit.value >= 0.5 * G_Sample) {
+                Application->MessageBox(limit.message, kInformation, MB_ICONINFORMATION);
+                limit.list->setItemIndex(0);
+                return;
+            }
         }
         const double sign = chk_Rev->checked() ? -1.0 : 1.0;
         // The menu stays off until the colour map of the new curves is drawn: both let the message loop run.

@@ -252,6 +252,12 @@ TEST_F(AnnotationReader, JapaneseLabelsInEveryEncodingComeOutAsUtf8) {
                "]]></label></annotation_label></annotation_labels><annotations><annotation><id>3</id>"
                "<position>12</position></annotation></annotations></data>";
     };
+    const std::u16string body16 = u"<data><annotation_labels>"
+                                  u"<annotation_label><id>1</id><label>\u958B\u59CB</label></annotation_label>"
+                                  u"<annotation_label><id>2</id><label>\u7D42\u4E86</label></annotation_label>"
+                                  u"<annotation_label><id>3</id><label>\u8868\u793A</label></annotation_label>"
+                                  u"</annotation_labels><annotations><annotation><id>3</id><position>12</position>"
+                                  u"</annotation></annotations></data>";
     struct Case {
         const char* name;
         std::string bytes;
@@ -270,29 +276,9 @@ TEST_F(AnnotationReader, JapaneseLabelsInEveryEncodingComeOutAsUtf8) {
                            u"</annotation></annotations></data>",
                            false)},
         // Saved as "Unicode" by a Windows editor: the declaration still says UTF-8.
-        {"UTF-16LE declared UTF-8",
-         Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data><annotation_labels>"
-               u"<annotation_label><id>1</id><label>\u958B\u59CB</label></annotation_label>"
-               u"<annotation_label><id>2</id><label>\u7D42\u4E86</label></annotation_label>"
-               u"<annotation_label><id>3</id><label>\u8868\u793A</label></annotation_label>"
-               u"</annotation_labels><annotations><annotation><id>3</id><position>12</position>"
-               u"</annotation></annotations></data>",
-               false)},
-        {"UTF-16BE declared utf-8",
-         Utf16(u"<?xml version='1.0' encoding='utf-8'?><data><annotation_labels>"
-               u"<annotation_label><id>1</id><label>\u958B\u59CB</label></annotation_label>"
-               u"<annotation_label><id>2</id><label>\u7D42\u4E86</label></annotation_label>"
-               u"<annotation_label><id>3</id><label>\u8868\u793A</label></annotation_label>"
-               u"</annotation_labels><annotations><annotation><id>3</id><position>12</position>"
-               u"</annotation></annotations></data>",
-               true)},
-        {"UTF-16BE", Utf16(u"<data><annotation_labels>"
-                           u"<annotation_label><id>1</id><label>\u958B\u59CB</label></annotation_label>"
-                           u"<annotation_label><id>2</id><label>\u7D42\u4E86</label></annotation_label>"
-                           u"<annotation_label><id>3</id><label>\u8868\u793A</label></annotation_label>"
-                           u"</annotation_labels><annotations><annotation><id>3</id><position>12</position>"
-                           u"</annotation></annotations></data>",
-                           true)},
+        {"UTF-16LE declared UTF-8", Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + body16, false)},
+        {"UTF-16BE declared utf-8", Utf16(u"<?xml version='1.0' encoding='utf-8'?>" + body16, true)},
+        {"UTF-16BE", Utf16(body16, true)},
     };
     TempDir dir;
     for (const auto& c : cases) {

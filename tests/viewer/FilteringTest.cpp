@@ -33,6 +33,15 @@ protected:
         form->C_BSF_W->setItemIndex(bsfWidth);
         form->C_MovAve->setItemIndex(movAve);
     }
+    // One refusal: its message as information, and the curves as they were.
+    void expectRefused(const char* message, const std::vector<double>& before)
+    {
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text, message);
+        EXPECT_EQ(recorder.messages[0].caption, "information");
+        EXPECT_EQ(recorder.messages[0].flags, MB_ICONINFORMATION);
+        EXPECT_EQ(ys(1), before) << "the curves stay";
+    }
     // What the charts must show: the cascade from rest, then the signed moving average.
     static std::vector<double> expected(const std::vector<double>& raw, double lpf, double hpf, double bsf,
                                         double bsfWidth, int movAve, double sign)
@@ -81,11 +90,7 @@ TEST_F(FilteringTest, FilterChoicesAreCheckedAgainstEachOtherAndHalfTheRate)
         form->C_HPF->setItemIndex(c.hpf);
         form->C_LPF->SelectItem(c.lpf);
         if (c.message) {
-            ASSERT_EQ(recorder.messages.size(), 1u);
-            EXPECT_EQ(recorder.messages[0].text, c.message);
-            EXPECT_EQ(recorder.messages[0].caption, "information");
-            EXPECT_EQ(recorder.messages[0].flags, MB_ICONINFORMATION);
-            EXPECT_EQ(ys(1), before) << "the curves stay";
+            expectRefused(c.message, before);
         } else {
             EXPECT_TRUE(recorder.messages.empty());
             EXPECT_EQ(ys(1), expected(G_RawData_CH1, get_LPF_Value(c.lpf), get_HPF_Value(c.hpf), 0, 2, 0, 1));
@@ -136,11 +141,7 @@ TEST_F(FilteringTest, HighPassAndBandStopAtOrAboveHalfTheRateAreRefused)
         form->C_HPF->setItemIndex(c.hpf);
         form->C_BSF->SelectItem(c.bsf);
         if (c.message) {
-            ASSERT_EQ(recorder.messages.size(), 1u);
-            EXPECT_EQ(recorder.messages[0].text, c.message);
-            EXPECT_EQ(recorder.messages[0].caption, "information");
-            EXPECT_EQ(recorder.messages[0].flags, MB_ICONINFORMATION);
-            EXPECT_EQ(ys(1), before) << "the curves stay";
+            expectRefused(c.message, before);
         } else {
             EXPECT_TRUE(recorder.messages.empty());
             for (int ch = 1; ch <= 2; ++ch) {
