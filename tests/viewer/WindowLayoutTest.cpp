@@ -133,7 +133,9 @@ std::vector<Designed> MainWindowDesign()
     return d;
 }
 
+// clang-format off
 #define NAMED(control) {#control, f.control}
+// clang-format on
 
 std::map<std::string, TControl*> ControlsByName(TMainForm& f)
 {
