@@ -26,10 +26,7 @@ OutputStreamOpener& streamOpener()
     return opener;
 }
 
-void put(FILE* file, const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), file);
-}
+void put(FILE* file, const std::string& text) { std::fwrite(text.data(), 1, text.size(), file); }
 
 std::string format1(double v)
 {
@@ -51,8 +48,7 @@ int64_t floorDiv(int64_t a, int64_t b)
 std::string channelLine(const std::vector<std::string>& captions)
 {
     std::string line = CsvField("Channel number:" + (captions.empty() ? std::string() : captions[0]));
-    for (size_t k = 1; k < captions.size(); ++k)
-        line += "," + CsvField(captions[k]);
+    for (size_t k = 1; k < captions.size(); ++k) line += "," + CsvField(captions[k]);
     return line + kLineEnd;
 }
 
@@ -123,15 +119,9 @@ std::string CsvField(const std::string& text)
     return quoted;
 }
 
-int64_t DateTimeToMs(TDateTime t)
-{
-    return static_cast<int64_t>(std::llround(t * static_cast<double>(kMsPerDay)));
-}
+int64_t DateTimeToMs(TDateTime t) { return static_cast<int64_t>(std::llround(t * static_cast<double>(kMsPerDay))); }
 
-TDateTime MsToDateTime(int64_t ms)
-{
-    return static_cast<double>(ms) / static_cast<double>(kMsPerDay);
-}
+TDateTime MsToDateTime(int64_t ms) { return static_cast<double>(ms) / static_cast<double>(kMsPerDay); }
 
 const std::string& StampFormatter::format(int64_t utcMs)
 {
@@ -197,8 +187,7 @@ std::string TDataConvert_Form::outputFileName(const std::string& prefix, double 
             piece("MOVEAVE" + std::to_string(movAve));
     }
     name += "_";
-    for (int k = 0; k < G_CHNum; ++k)
-        name += C_CH[G_UseCH_CONV[k]]->caption();
+    for (int k = 0; k < G_CHNum; ++k) name += C_CH[G_UseCH_CONV[k]]->caption();
     if (fftMode)
         name += "_fft";
     name += ".csv";
@@ -235,8 +224,7 @@ void TDataConvert_Form::FFTHead(FILE* file, TDateTime start, double lpf, double 
         text += "Movemean " + std::to_string(movAve);
     text += kLineEnd;
     std::vector<std::string> selected;
-    for (int k = 0; k < G_CHNum; ++k)
-        selected.push_back(C_CH[G_UseCH_CONV[k]]->caption());
+    for (int k = 0; k < G_CHNum; ++k) selected.push_back(C_CH[G_UseCH_CONV[k]]->caption());
     text += channelLine(selected);
     text += "Window Size:" + std::to_string(StrToInt(cmb_WindowCycle->text())) + kLineEnd;
     text += "Overlap Size:" + std::to_string(StrToInt(cmb_Overlap->text())) + kLineEnd;
@@ -304,8 +292,7 @@ bool TDataConvert_Form::outputFFTResult(FILE* file, int windowLength, int, std::
     std::vector<double> average(bins);
     for (size_t j = 0; j < bins; ++j) {
         double sum = first.at(j);
-        for (int c = 1; c < channels; ++c)
-            sum += spectra.at(c).power.at(j);
+        for (int c = 1; c < channels; ++c) sum += spectra.at(c).power.at(j);
         average[j] = sum / channels;
     }
     std::string text;
@@ -316,8 +303,7 @@ bool TDataConvert_Form::outputFFTResult(FILE* file, int windowLength, int, std::
         const int b1 = std::max(0, static_cast<int>(std::ceil(n * band.to / G_Sample) - 1));
         const int count = b1 == b0 ? 1 : b1 - b0;
         double sum = 0;
-        for (int j = 0; j < count; ++j)
-            sum += average.at(static_cast<size_t>(b0 + j));
+        for (int j = 0; j < count; ++j) sum += average.at(static_cast<size_t>(b0 + j));
         if (b > 0)
             text += ',';
         AppendFixed3(text, sum / (band.to - band.from));

@@ -31,10 +31,7 @@ constexpr size_t kStreamBuffer = 1 << 20;
 
 const char* const kInformation = "information";
 
-void inform(const std::string& text)
-{
-    Application->MessageBox(text, kInformation, MB_ICONINFORMATION);
-}
+void inform(const std::string& text) { Application->MessageBox(text, kInformation, MB_ICONINFORMATION); }
 
 // The filter choice whose design cannot be made at this rate, as the lists show it; empty when every
 // stage can be designed. The stages are tried on a few samples: their designs do not depend on the data.
@@ -138,10 +135,7 @@ private:
     int error_ = 0;
 };
 
-bool isValidWindowLength(int n)
-{
-    return n >= 8 && n <= 1048576 && (n & (n - 1)) == 0;
-}
+bool isValidWindowLength(int n) { return n >= 8 && n <= 1048576 && (n & (n - 1)) == 0; }
 
 }  // namespace
 
@@ -211,8 +205,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
 
     // The selected channels.
     G_CHNum = 0;
-    for (int& c : G_UseCH_CONV)
-        c = 0;
+    for (int& c : G_UseCH_CONV) c = 0;
     for (int c = 0; c < 8; ++c) {
         if (C_CH[c]->checked())
             G_UseCH_CONV[G_CHNum++] = c;
@@ -343,10 +336,8 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
     for (int i = 0; i < samples; ++i) {
         try {
             if (fftMode) {
-                for (int k = 0; k < 8; ++k)
-                    sampleValues[k] = 0;
-                for (int k = 0; k < G_CHNum; ++k)
-                    sampleValues[k] = source[k]->at(static_cast<size_t>(i));
+                for (int k = 0; k < 8; ++k) sampleValues[k] = 0;
+                for (int k = 0; k < G_CHNum; ++k) sampleValues[k] = source[k]->at(static_cast<size_t>(i));
                 chkFFTAnnotation(&cursor, i, annotationOn, &labels, samples);
                 if (m_cwaveletconv.getWaveletResult(sampleValues, spectra)) {
                     writeFrame();

@@ -46,14 +46,20 @@ struct DefaultBand {
 
 // The reset's bands. The first name is lower case, unlike the form's first text.
 constexpr DefaultBand kDefaultBands[kBands] = {
-    {"delta", 0.5, 4.0}, {"Theta", 4.0, 8.0}, {"Alpha", 8.0, 13.0}, {"Beta", 13.0, 30.0},
-    {"Gamma", 30.0, 100.0}, {"", 0, 0}, {"", 0, 0}, {"", 0, 0},
+    {"delta", 0.5, 4.0},    {"Theta", 4.0, 8.0}, {"Alpha", 8.0, 13.0}, {"Beta", 13.0, 30.0},
+    {"Gamma", 30.0, 100.0}, {"", 0, 0},          {"", 0, 0},           {"", 0, 0},
 };
 
 // The texts the form starts with, before the first opening replaces them.
 const char* const kFormBands[kBands][3] = {
-    {"Delta", "0.5", "4.0"}, {"Theta", "4.0", "8.0"},   {"Alpha", "8.0", "13.0"}, {"Beta", "13.0", "30.0"},
-    {"Gamma", "30.0", "100.0"}, {"", "", ""}, {"", "", ""}, {"", "", ""},
+    {"Delta", "0.5", "4.0"},
+    {"Theta", "4.0", "8.0"},
+    {"Alpha", "8.0", "13.0"},
+    {"Beta", "13.0", "30.0"},
+    {"Gamma", "30.0", "100.0"},
+    {"", "", ""},
+    {"", "", ""},
+    {"", "", ""},
 };
 
 const char* const kWarning = "Warning";
@@ -73,10 +79,7 @@ TComboBox* combo(TWinControl* parent, int left, int top, int width, const std::v
 }
 
 // The text of a limit as the platform writes numbers: 4.0 gives "4", 0.5 gives "0.5".
-std::string limitText(double v)
-{
-    return FloatToStr(v);
-}
+std::string limitText(double v) { return FloatToStr(v); }
 
 // The name text splits at every "-"; n separators give n + 1 parts, empty ones kept (an empty text is one
 // empty name).
@@ -94,10 +97,7 @@ std::vector<std::string> splitNames(const std::string& text)
     return parts;
 }
 
-void warn(const std::string& text)
-{
-    Application->MessageBox(text, kWarning, MB_ICONWARNING);
-}
+void warn(const std::string& text) { Application->MessageBox(text, kWarning, MB_ICONWARNING); }
 
 }  // namespace
 
@@ -168,8 +168,7 @@ void TDataConvert_Form::createControls()
     P_Zorv2_CH->hide();
     P_Zorv1_CH = Place<TPanel>(this, 130, 96, 440, 30);
     TCheckBox** boxes[8] = {&C_CH1, &C_CH2, &C_CH3, &C_CH4, &C_CH5, &C_CH6, &C_CH7, &C_CH8};
-    for (int i = 0; i < 8; ++i)
-        *boxes[i] = check(P_Zorv1_CH, 8 + 54 * i, 6, 52, "CH" + std::to_string(i + 1));
+    for (int i = 0; i < 8; ++i) *boxes[i] = check(P_Zorv1_CH, 8 + 54 * i, 6, 52, "CH" + std::to_string(i + 1));
 
     Label5 = AutoLabel(this, 32, 140, "フィルター");
     Label2 = AutoLabel(this, 130, 140, "HPF");
@@ -350,10 +349,7 @@ void TDataConvert_Form::btn_ResetClick(TObject*)
     }
 }
 
-void TDataConvert_Form::btn_CloseClick(TObject*)
-{
-    Close();
-}
+void TDataConvert_Form::btn_CloseClick(TObject*) { Close(); }
 
 void TDataConvert_Form::SpeedButton1Click(TObject*)
 {

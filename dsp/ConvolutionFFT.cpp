@@ -65,8 +65,7 @@ SIMD_INLINE void backwardRadix2(double* re, double* im, const double* wr, const 
 template <class V>
 SIMD_INLINE void forwardRadix4(double* re, double* im, const double* tw, int q, int n)
 {
-    const double *w1r = tw, *w1i = tw + q, *w2r = tw + 2 * q, *w2i = tw + 3 * q, *w3r = tw + 4 * q,
-                 *w3i = tw + 5 * q;
+    const double *w1r = tw, *w1i = tw + q, *w2r = tw + 2 * q, *w2i = tw + 3 * q, *w3r = tw + 4 * q, *w3i = tw + 5 * q;
     for (int b = 0; b < n; b += 4 * q) {
         double* r = re + b;
         double* i = im + b;
@@ -98,8 +97,7 @@ SIMD_INLINE void forwardRadix4(double* re, double* im, const double* tw, int q, 
 template <class V>
 SIMD_INLINE void backwardRadix4(double* re, double* im, const double* tw, int q, int n)
 {
-    const double *w1r = tw, *w1i = tw + q, *w2r = tw + 2 * q, *w2i = tw + 3 * q, *w3r = tw + 4 * q,
-                 *w3i = tw + 5 * q;
+    const double *w1r = tw, *w1i = tw + q, *w2r = tw + 2 * q, *w2i = tw + 3 * q, *w3r = tw + 4 * q, *w3i = tw + 5 * q;
     for (int b = 0; b < n; b += 4 * q) {
         double* r = re + b;
         double* i = im + b;
@@ -169,15 +167,13 @@ SIMD_INLINE void forwardStages(double* re, double* im, const Stages& s)
 {
     if (s.firstRadix2)
         forwardRadix2<V>(re, im, s.tw, s.tw + s.n / 2, s.n / 2);
-    for (int k = 0; k < s.count; ++k)
-        forwardRadix4<V>(re, im, s.tw + s.at[k], s.q[k], s.n);
+    for (int k = 0; k < s.count; ++k) forwardRadix4<V>(re, im, s.tw + s.at[k], s.q[k], s.n);
 }
 
 template <class V>
 SIMD_INLINE void backwardStages(double* re, double* im, const Stages& s)
 {
-    for (int k = s.count - 1; k >= 0; --k)
-        backwardRadix4<V>(re, im, s.tw + s.at[k], s.q[k], s.n);
+    for (int k = s.count - 1; k >= 0; --k) backwardRadix4<V>(re, im, s.tw + s.at[k], s.q[k], s.n);
     if (s.firstRadix2)
         backwardRadix2<V>(re, im, s.tw, s.tw + s.n / 2, s.n / 2);
 }
@@ -226,10 +222,7 @@ SIMD_INLINE void middleWide(double* re, double* im, const double* hr, const doub
     }
 }
 
-void forwardBase(double* re, double* im, const Stages& s)
-{
-    forwardStages<v2d>(re, im, s);
-}
+void forwardBase(double* re, double* im, const Stages& s) { forwardStages<v2d>(re, im, s); }
 
 void convolveBase(double* re, double* im, const double* hr, const double* hi, const Stages& s)
 {
@@ -242,10 +235,7 @@ void convolveBase(double* re, double* im, const double* hr, const double* hi, co
 #define CONV_HAVE_AVX2_PATH 1
 #pragma GCC push_options
 #pragma GCC target("avx2")
-void forwardAvx2(double* re, double* im, const Stages& s)
-{
-    forwardStages<v4d>(re, im, s);
-}
+void forwardAvx2(double* re, double* im, const Stages& s) { forwardStages<v4d>(re, im, s); }
 
 void convolveAvx2(double* re, double* im, const double* hr, const double* hi, const Stages& s)
 {
@@ -274,8 +264,7 @@ ConvolutionFFT::ConvolutionFFT(int n, bool wide)
         throw std::invalid_argument("Invalid FFT type or size.");
     n_ = n;
     log2n_ = 0;
-    while ((1 << log2n_) < n)
-        ++log2n_;
+    while ((1 << log2n_) < n) ++log2n_;
     wide_ = wide && haveAvx2() && n >= 16;
     firstRadix2_ = (log2n_ % 2) == 1;
 
@@ -289,20 +278,16 @@ ConvolutionFFT::ConvolutionFFT(int n, bool wide)
         baseIm[k] = -std::sin(a);
     }
     if (firstRadix2_) {
-        for (int j = 0; j < n / 2; ++j)
-            tw_.push_back(baseRe[j]);
-        for (int j = 0; j < n / 2; ++j)
-            tw_.push_back(baseIm[j]);
+        for (int j = 0; j < n / 2; ++j) tw_.push_back(baseRe[j]);
+        for (int j = 0; j < n / 2; ++j) tw_.push_back(baseIm[j]);
     }
     for (int q = firstRadix2_ ? n / 8 : n / 4; q >= 4; q /= 4) {
         stageQ_.push_back(q);
         stageAt_.push_back(tw_.size());
-        const int stride = n / (4 * q);   // w of this stage is e^(-j 2 pi / 4q)
+        const int stride = n / (4 * q);  // w of this stage is e^(-j 2 pi / 4q)
         for (int m = 1; m <= 3; ++m) {
-            for (int j = 0; j < q; ++j)
-                tw_.push_back(baseRe[m * j * stride]);
-            for (int j = 0; j < q; ++j)
-                tw_.push_back(baseIm[m * j * stride]);
+            for (int j = 0; j < q; ++j) tw_.push_back(baseRe[m * j * stride]);
+            for (int j = 0; j < q; ++j) tw_.push_back(baseIm[m * j * stride]);
         }
     }
 }

@@ -49,6 +49,6 @@ private:
     // Twiddles: for a leading radix-2 stage n/2 values (re, im); then per radix-4 stage of quarter
     // size q >= 2: w^j, w^2j, w^3j for j < q (re and im of each), w = e^(-j 2 pi / 4q).
     std::vector<double> tw_;
-    std::vector<int> stageQ_;       // quarter sizes of the radix-4 stages, from n/4 or n/8 down to 4
-    std::vector<size_t> stageAt_;   // offset of each stage's table in tw_
+    std::vector<int> stageQ_;      // quarter sizes of the radix-4 stages, from n/4 or n/8 down to 4
+    std::vector<size_t> stageAt_;  // offset of each stage's table in tw_
 };

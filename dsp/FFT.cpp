@@ -55,15 +55,9 @@ SIMD_INLINE V vramp(int k)
         return V{double(k), double(k + 1), double(k + 2), double(k + 3)};
 }
 
-bool isPowerOfTwoInRange(int N)
-{
-    return N >= kMinFFTSize && N <= kMaxFFTSize && (N & (N - 1)) == 0;
-}
+bool isPowerOfTwoInRange(int N) { return N >= kMinFFTSize && N <= kMaxFFTSize && (N & (N - 1)) == 0; }
 
-int log2Of(int N)
-{
-    return static_cast<int>(std::log(static_cast<double>(N)) / kLn2 + 0.5);
-}
+int log2Of(int N) { return static_cast<int>(std::log(static_cast<double>(N)) / kLn2 + 0.5); }
 
 // Zero-filled array from the non-throwing new; null when it cannot be had.
 template <typename T>
@@ -81,8 +75,7 @@ void buildBitReversal(int* rev, int N)
     int m = N;
     while (m > 1) {
         m /= 2;
-        for (int i = 0; i < l; ++i)
-            rev[i + l] = rev[i] + m;
+        for (int i = 0; i < l; ++i) rev[i + l] = rev[i] + m;
         l *= 2;
     }
 }
@@ -99,8 +92,7 @@ SIMD_INLINE V vsin(const V& x)
              z * (-1.0 / 5040 +
                   z * (1.0 / 362880 +
                        z * (-1.0 / 39916800 +
-                            z * (1.0 / 6227020800.0 +
-                                 z * (-1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0)))))));
+                            z * (1.0 / 6227020800.0 + z * (-1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0)))))));
     return x + x * z * p;
 }
 
@@ -113,9 +105,8 @@ SIMD_INLINE V vcos(const V& x)
         z * (-1.0 / 720 +
              z * (1.0 / 40320 +
                   z * (-1.0 / 3628800 +
-                       z * (1.0 / 479001600 +
-                            z * (-1.0 / 87178291200.0 +
-                                 z * (1.0 / 20922789888000.0 + z * (-1.0 / 6402373705728000.0)))))));
+                       z * (1.0 / 479001600 + z * (-1.0 / 87178291200.0 +
+                                                   z * (1.0 / 20922789888000.0 + z * (-1.0 / 6402373705728000.0)))))));
     const V hz = 0.5 * z;
     const V w = 1.0 - hz;
     return w + (((1.0 - w) - hz) + z * z * q);
@@ -197,8 +188,7 @@ SIMD_INLINE void firstTwoButterflies(T& x0r, T& x0i, T& x1r, T& x1i, T& x2r, T& 
 // Stages 1 and 2 in one pass, from in to out. With quads, four groups at a time: transposed so that
 // each vector holds the same member of four groups.
 template <class V>
-SIMD_INLINE void passFirstTwo(const double* inRe, const double* inIm, double* outRe, double* outIm, double s,
-                             int N)
+SIMD_INLINE void passFirstTwo(const double* inRe, const double* inIm, double* outRe, double* outIm, double s, int N)
 {
     int d = 0;
     if constexpr (kLanes<V> == 4) {
@@ -245,8 +235,7 @@ SIMD_INLINE void buildBitReversalFast(int* rev, int N)
                 std::memcpy(rev + i + l, &r, sizeof r);
             }
         } else {
-            for (int i = 0; i < l; ++i)
-                rev[i + l] = rev[i] + m;
+            for (int i = 0; i < l; ++i) rev[i + l] = rev[i] + m;
         }
         l *= 2;
     }
@@ -273,16 +262,15 @@ SIMD_INLINE void permute(const double* src, double* dst, const int* rev, int N)
             return;
         }
     }
-    for (int i = 0; i < N; ++i)
-        dst[i] = src[rev[i]];
+    for (int i = 0; i < N; ++i) dst[i] = src[rev[i]];
 }
 
 // Two consecutive stages in one pass: half-sizes c and 2c (c >= 4), twiddle strides n and n/2.
 // Each group of four values is read once and written once, with exactly the butterflies of the two
 // stages, so in and out may be the same pair.
 template <class V>
-SIMD_INLINE void passTwo(const double* inRe, const double* inIm, double* outRe, double* outIm,
-                        const double* twRe, const double* twIm, int c, int n, int N)
+SIMD_INLINE void passTwo(const double* inRe, const double* inIm, double* outRe, double* outIm, const double* twRe,
+                         const double* twIm, int c, int n, int N)
 {
     const int h = n / 2;
     // Twiddles depend on j only: fetch them once and sweep every group with them. The last pass of
@@ -355,7 +343,7 @@ SIMD_INLINE void passLast(double* re, double* im, const double* twRe, const doub
 // an even count the last one writes back into the scratch pair.
 template <class V>
 SIMD_INLINE void runStages(double* re, double* im, double* scratchRe, double* scratchIm, const double* twRe,
-                          const double* twIm, int N, int log2N)
+                           const double* twIm, int N, int log2N)
 {
     passFirstTwo<V>(scratchRe, scratchIm, re, im, twIm[N / 4], N);
     int c = 4;
@@ -381,7 +369,7 @@ SIMD_INLINE void scaleInto(double* dstRe, double* dstIm, const double* srcRe, co
 
 template <class V>
 SIMD_INLINE void bitReverseInput(const double* re, const double* im, double* scratchRe, double* scratchIm, int* rev,
-                                int N)
+                                 int N)
 {
     buildBitReversalFast<V>(rev, N);
     permute<V>(re, scratchRe, rev, N);
@@ -389,24 +377,23 @@ SIMD_INLINE void bitReverseInput(const double* re, const double* im, double* scr
 }
 
 // Each kernel exists twice: for the x86-64 baseline and, chosen at run time, for AVX2.
-#define FFT_KERNELS(SUFFIX, V)                                                                                 \
-    void bitReverseInput##SUFFIX(const double* re, const double* im, double* sRe, double* sIm, int* rev, int N) \
-    {                                                                                                          \
-        bitReverseInput<V>(re, im, sRe, sIm, rev, N);                                                          \
-    }                                                                                                          \
-    void fillOctants##SUFFIX(double* twRe, double* twIm, int N, double sigma)                                  \
-    {                                                                                                          \
-        fillOctants<V>(twRe, twIm, N, sigma);                                                                  \
-    }                                                                                                          \
-    void runStages##SUFFIX(double* re, double* im, double* sRe, double* sIm, const double* twRe,              \
-                           const double* twIm, int N, int log2N)                                               \
-    {                                                                                                          \
-        runStages<V>(re, im, sRe, sIm, twRe, twIm, N, log2N);                                                  \
-    }                                                                                                          \
-    void scaleInto##SUFFIX(double* dstRe, double* dstIm, const double* srcRe, const double* srcIm, double s,  \
-                           int N)                                                                              \
-    {                                                                                                          \
-        scaleInto<V>(dstRe, dstIm, srcRe, srcIm, s, N);                                                        \
+#define FFT_KERNELS(SUFFIX, V)                                                                                       \
+    void bitReverseInput##SUFFIX(const double* re, const double* im, double* sRe, double* sIm, int* rev, int N)      \
+    {                                                                                                                \
+        bitReverseInput<V>(re, im, sRe, sIm, rev, N);                                                                \
+    }                                                                                                                \
+    void fillOctants##SUFFIX(double* twRe, double* twIm, int N, double sigma)                                        \
+    {                                                                                                                \
+        fillOctants<V>(twRe, twIm, N, sigma);                                                                        \
+    }                                                                                                                \
+    void runStages##SUFFIX(double* re, double* im, double* sRe, double* sIm, const double* twRe, const double* twIm, \
+                           int N, int log2N)                                                                         \
+    {                                                                                                                \
+        runStages<V>(re, im, sRe, sIm, twRe, twIm, N, log2N);                                                        \
+    }                                                                                                                \
+    void scaleInto##SUFFIX(double* dstRe, double* dstIm, const double* srcRe, const double* srcIm, double s, int N)  \
+    {                                                                                                                \
+        scaleInto<V>(dstRe, dstIm, srcRe, srcIm, s, N);                                                              \
     }
 
 FFT_KERNELS(Base, v2d)
@@ -419,11 +406,11 @@ FFT_KERNELS(Base, v2d)
 FFT_KERNELS(Avx2, v4d)
 #pragma GCC pop_options
 
-#define FFT_DISPATCH(NAME, ...)                  \
-    do {                                         \
-        if (haveAvx2())                          \
-            return NAME##Avx2(__VA_ARGS__);      \
-        return NAME##Base(__VA_ARGS__);          \
+#define FFT_DISPATCH(NAME, ...)             \
+    do {                                    \
+        if (haveAvx2())                     \
+            return NAME##Avx2(__VA_ARGS__); \
+        return NAME##Base(__VA_ARGS__);     \
     } while (0)
 #else
 #define FFT_DISPATCH(NAME, ...) return NAME##Base(__VA_ARGS__)
@@ -439,8 +426,8 @@ void fillOctantsBest(double* twRe, double* twIm, int N, double sigma)
     FFT_DISPATCH(fillOctants, twRe, twIm, N, sigma);
 }
 
-void runStagesBest(double* re, double* im, double* sRe, double* sIm, const double* twRe, const double* twIm,
-                   int N, int log2N)
+void runStagesBest(double* re, double* im, double* sRe, double* sIm, const double* twRe, const double* twIm, int N,
+                   int log2N)
 {
     FFT_DISPATCH(runStages, re, im, sRe, sIm, twRe, twIm, N, log2N);
 }
@@ -450,13 +437,12 @@ void scaleIntoBest(double* dstRe, double* dstIm, const double* srcRe, const doub
     FFT_DISPATCH(scaleInto, dstRe, dstIm, srcRe, srcIm, s, N);
 }
 
-} // namespace
+}  // namespace
 
 int RequiredFFTSize(int n)
 {
     int size = kMinFFTSize;
-    while (size < n && size < kMaxFFTSize)
-        size *= 2;
+    while (size < n && size < kMaxFFTSize) size *= 2;
     return size;
 }
 
@@ -470,7 +456,7 @@ int IsValidFFTSize(int N)
 void FillTwiddleArray(double* twRe, double* twIm, int N, TTransFormType type)
 {
     if (!isPowerOfTwoInRange(N))
-        return;   // no table of that length; FFT never asks for one
+        return;  // no table of that length; FFT never asks for one
     const double sigma = (type == FORWARD) ? -1.0 : 1.0;
     const int n8 = N / 8;
     const int n4 = N / 4;
@@ -647,7 +633,7 @@ double Goertzel(double* x, int N, double f)
 double Bessel(double x)
 {
     double sum = 1.0;
-    double term = 1.0;   // (x/2)^k / k!
+    double term = 1.0;  // (x/2)^k / k!
     for (int k = 1; k <= 9; ++k) {
         term *= (x / 2.0) / k;
         sum += term * term;
@@ -674,47 +660,39 @@ double taperValue(TWindowType kind, int k, int L, double beta)
         const double arg = kPi * (kPi * t);
         return std::pow(std::sin(arg) / arg, beta);
     }
-    case wtHann:
-        return 0.5 - 0.5 * std::cos(theta);
-    case wtHamming:
-        return 0.54 - 0.46 * std::cos(theta);
-    case wtBlackman:
-        return 0.42 - 0.5 * std::cos(theta) + 0.08 * std::cos(2 * theta);
+    case wtHann: return 0.5 - 0.5 * std::cos(theta);
+    case wtHamming: return 0.54 - 0.46 * std::cos(theta);
+    case wtBlackman: return 0.42 - 0.5 * std::cos(theta) + 0.08 * std::cos(2 * theta);
     case wtFlatTop:
         return 1.0 - 1.93293488969227 * std::cos(theta) + 1.28349769674027 * std::cos(2 * theta) -
                0.38130801681619 * std::cos(3 * theta) + 0.02929730258511 * std::cos(4 * theta);
     case wtBlackmanHarris:
-        return 0.35875 - 0.48829 * std::cos(theta) + 0.14128 * std::cos(2 * theta) -
-               0.01168 * std::cos(3 * theta);
+        return 0.35875 - 0.48829 * std::cos(theta) + 0.14128 * std::cos(2 * theta) - 0.01168 * std::cos(3 * theta);
     case wtCosineSum4:
         return 0.3535819 - 0.4891775 * std::cos(theta) + 0.1365995 * std::cos(2 * theta) -
                0.0106411 * std::cos(3 * theta);
     case wtNuttall:
-        return 0.355768 - 0.487396 * std::cos(theta) + 0.144232 * std::cos(2 * theta) -
-               0.012604 * std::cos(3 * theta);
+        return 0.355768 - 0.487396 * std::cos(theta) + 0.144232 * std::cos(2 * theta) - 0.012604 * std::cos(3 * theta);
     case wtCosineSum4B:
         return 0.402 - 0.498 * std::cos(theta) + 0.098 * std::cos(2 * theta) + 0.001 * std::cos(3 * theta);
-    case wtTrapezoid:
-        return static_cast<double>(k) / ((L + 1) / 2);
+    case wtTrapezoid: return static_cast<double>(k) / ((L + 1) / 2);
     case wtGauss: {
         const double a = 2.7183 * t;
         return std::exp(-(a * a));
     }
-    case wtSinePower:
-        return std::pow(std::sin(kPi * k / g), beta);
-    default:
-        return 1.0;
+    case wtSinePower: return std::pow(std::sin(kPi * k / g), beta);
+    default: return 1.0;
     }
 }
 
-} // namespace
+}  // namespace
 
 void WindowData(double* data, int N, TWindowType kind, double flatFraction, double shape, bool unityGain)
 {
     if (kind == wtNone)
         return;
     if (N < 0)
-        N = 0;   // a negative length is an empty one
+        N = 0;  // a negative length is an empty one
     const bool noFlat = (kind == wtKaiser || kind == wtFlatTop);
     if (noFlat)
         flatFraction = 0.0;
@@ -736,29 +714,23 @@ void WindowData(double* data, int N, TWindowType kind, double flatFraction, doub
     const int L = N - M;
     const int h = L / 2;
 
-    for (int k = 1; k <= h; ++k)
-        w[k - 1] = taperValue(kind, k, L, beta);
-    for (int i = 0; i < h; ++i)
-        w[N - 1 - i] = w[i];
+    for (int k = 1; k <= h; ++k) w[k - 1] = taperValue(kind, k, L, beta);
+    for (int i = 0; i < h; ++i) w[N - 1 - i] = w[i];
     if (noFlat) {
         // No flat top: an odd length's centre sample is the formula at the centre.
         if (L % 2 == 1)
             w[h] = taperValue(kind, h + 1, L, beta);
     } else {
-        for (int i = h; i < N - h; ++i)
-            w[i] = 1.0;
+        for (int i = h; i < N - h; ++i) w[i] = 1.0;
     }
 
     if (unityGain && N > 0) {
         double sum = 0.0;
-        for (int i = 0; i < N; ++i)
-            sum += w[i];
+        for (int i = 0; i < N; ++i) sum += w[i];
         const double mean = sum / N;
         if (mean != 0.0) {
-            for (int i = 0; i < N; ++i)
-                w[i] /= mean;
+            for (int i = 0; i < N; ++i) w[i] /= mean;
         }
     }
-    for (int i = 0; i < N; ++i)
-        data[i] *= w[i];
+    for (int i = 0; i < N; ++i) data[i] *= w[i];
 }

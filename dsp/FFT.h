@@ -16,18 +16,18 @@ enum TWindowType : int32_t {
     wtInvalid = 0,
     wtNone = 1,
     wtKaiser = 2,
-    wtSincPower = 3,       // (sin(pi u)/(pi u))^shape, u = pi t
+    wtSincPower = 3,  // (sin(pi u)/(pi u))^shape, u = pi t
     wtHann = 4,
     wtHamming = 5,
     wtBlackman = 6,
-    wtFlatTop = 7,         // five-term flat top
+    wtFlatTop = 7,  // five-term flat top
     wtBlackmanHarris = 8,
-    wtCosineSum4 = 9,      // 0.3535819 - 0.4891775 cos + 0.1365995 cos2 - 0.0106411 cos3
+    wtCosineSum4 = 9,  // 0.3535819 - 0.4891775 cos + 0.1365995 cos2 - 0.0106411 cos3
     wtNuttall = 10,
-    wtCosineSum4B = 11,    // 0.402 - 0.498 cos + 0.098 cos2 + 0.001 cos3
+    wtCosineSum4B = 11,  // 0.402 - 0.498 cos + 0.098 cos2 + 0.001 cos3
     wtTrapezoid = 12,
     wtGauss = 13,
-    wtSinePower = 14,      // sin(pi k / (L + 1))^shape
+    wtSinePower = 14,  // sin(pi k / (L + 1))^shape
 };
 
 // In-place complex FFT of N points (a power of two from 8 to 1,048,576).
@@ -46,8 +46,7 @@ void FillTwiddleArray(double* twRe, double* twIm, int N, TTransFormType type);
 
 // The log2(N) butterfly stages, starting from the bit-reversed input in scratchRe/scratchIm and
 // ping-ponging between the two pairs: for odd log2(N) the result lies in re/im, for even in scratch.
-void Transform(double* re, double* im, double* scratchRe, double* scratchIm, double* twRe, double* twIm,
-               int N);
+void Transform(double* re, double* im, double* scratchRe, double* scratchIm, double* twRe, double* twIm, int N);
 
 // Builds the bit-reversal table of N entries and writes the permuted src into dst.
 void ReArrangeInput(double* srcRe, double* srcIm, double* dstRe, double* dstIm, int* table, int N);

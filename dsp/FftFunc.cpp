@@ -17,7 +17,7 @@ double* allocFrame(int n)
     return static_cast<double*>(std::calloc(static_cast<size_t>(n), sizeof(double)));
 }
 
-} // namespace
+}  // namespace
 
 // ---- FftFunc ----
 
@@ -27,12 +27,9 @@ FftFunc::~FftFunc() = default;
 
 void FftFunc::releaseBuffers()
 {
-    for (double* p : frameRe)
-        std::free(p);
-    for (double* p : frameIm)
-        std::free(p);
-    for (double* p : frameCarry)
-        std::free(p);
+    for (double* p : frameRe) std::free(p);
+    for (double* p : frameIm) std::free(p);
+    for (double* p : frameCarry) std::free(p);
     frameRe.clear();
     frameIm.clear();
     frameCarry.clear();
@@ -73,8 +70,7 @@ bool FftFunc::fft_init(int N, int M, double /*sampleRate*/, int channels)
 bool FftFunc::fft_calcs(double* samples, std::vector<fft_result>& out)
 {
     const size_t channels = frameRe.size();
-    for (size_t c = 0; c < channels; ++c)
-        frameRe[c][fillPos] = samples[c];
+    for (size_t c = 0; c < channels; ++c) frameRe[c][fillPos] = samples[c];
     ++fillPos;
     if (fillPos < frameSize)
         return false;
@@ -105,8 +101,7 @@ void FftFunc::fft_calc_exec(std::vector<fft_result>& out)
             fft_result result;
             result.power.resize(half);
             double* power = result.power.data();
-            for (int j = 0; j < half; ++j)
-                power[j] = re[j] * re[j] + im[j] * im[j];
+            for (int j = 0; j < half; ++j) power[j] = re[j] * re[j] + im[j] * im[j];
 
             // The range counts as empty while both bounds are exactly 0; the first power sets both.
             double lo = powerMin, hi = powerMax;
@@ -134,10 +129,7 @@ void FftFunc::fft_calc_exec(std::vector<fft_result>& out)
     fft_reset();
 }
 
-void FftFunc::fft_calcs_last(std::vector<fft_result>& out)
-{
-    fft_calc_exec(out);
-}
+void FftFunc::fft_calcs_last(std::vector<fft_result>& out) { fft_calc_exec(out); }
 
 void FftFunc::fft_reset()
 {
@@ -154,10 +146,7 @@ void FftFunc::fft_reset()
     fillPos = M;
 }
 
-void FftFunc::fft_term()
-{
-    releaseBuffers();
-}
+void FftFunc::fft_term() { releaseBuffers(); }
 
 void FftFunc::fft_getPowerRange(double* min, double* max)
 {
@@ -199,15 +188,9 @@ void calcWavelet::getLastResult(std::vector<fft_result>& out)
     fft.fft_term();
 }
 
-void calcWavelet::getPowerRange(double* min, double* max)
-{
-    fft.fft_getPowerRange(min, max);
-}
+void calcWavelet::getPowerRange(double* min, double* max) { fft.fft_getPowerRange(min, max); }
 
-double calcWavelet::getFreqPerIndex()
-{
-    return sampleRate / windowLength;
-}
+double calcWavelet::getFreqPerIndex() { return sampleRate / windowLength; }
 
 int calcWavelet::getFreqIndex(double f)
 {

@@ -38,14 +38,14 @@ public:
     void fft_term();
     void fft_getPowerRange(double* min, double* max);
 
-    int32_t frameSize = 0;              // N
-    int32_t frameOverlap = 0;           // M
-    int32_t fillPos = 0;                // where the next sample goes
-    std::vector<double*> frameRe;       // per channel: N samples, then the real parts of the transform
-    std::vector<double*> frameIm;       // per channel: N imaginary parts
-    std::vector<double*> frameCarry;    // per channel: the M samples carried into the next frame
-    double powerMin = 0.0;              // smallest bin power of the run
-    double powerMax = 0.0;              // largest bin power of the run
+    int32_t frameSize = 0;            // N
+    int32_t frameOverlap = 0;         // M
+    int32_t fillPos = 0;              // where the next sample goes
+    std::vector<double*> frameRe;     // per channel: N samples, then the real parts of the transform
+    std::vector<double*> frameIm;     // per channel: N imaginary parts
+    std::vector<double*> frameCarry;  // per channel: the M samples carried into the next frame
+    double powerMin = 0.0;            // smallest bin power of the run
+    double powerMax = 0.0;            // largest bin power of the run
 
 private:
     void releaseBuffers();

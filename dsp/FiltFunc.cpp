@@ -46,16 +46,20 @@ inline double notchStep(double (&s)[4][FiltFunc::kChannels], int c, double x, do
     return y;
 }
 
-inline bool hasMemory(int channel)
-{
-    return channel >= 0 && channel < FiltFunc::kChannels;
-}
+inline bool hasMemory(int channel) { return channel >= 0 && channel < FiltFunc::kChannels; }
 
 }  // namespace
 
 FiltFunc::FiltFunc()
-    : iirLpf(0), iirHpf(0), iirSampleRate(1000.0), iirBsf(0), iirBsfWidth(1.0), iirReady(false), lpfOn(false),
-      hpfOn(false), bsfOn(false)
+    : iirLpf(0),
+      iirHpf(0),
+      iirSampleRate(1000.0),
+      iirBsf(0),
+      iirBsfWidth(1.0),
+      iirReady(false),
+      lpfOn(false),
+      hpfOn(false),
+      bsfOn(false)
 {
 }
 
@@ -123,7 +127,7 @@ void FiltFunc::IIRInit(double lpf, double hpf, double bsf, double bsfWidth, doub
 void FiltFunc::IIRFilt(double* in, double* out, int count)
 {
     for (int i = 0; i < count; ++i) {
-        double v = in[i];   // read before out[i] is written: in and out may alias
+        double v = in[i];  // read before out[i] is written: in and out may alias
         if (i < kChannels) {
             if (lpfOn)
                 v = lowPassStep(lpfState, i, v, lpfC0, lpfC1, lpfC2);

@@ -28,7 +28,7 @@ public:
     double firLpf = 0;
     double firHpf = 0;
     double firBsf = 0;
-    double firBsfWidth = 0;   // twice the width given to FIRInit
+    double firBsfWidth = 0;  // twice the width given to FIRInit
     double firSampleRate = 0;
 
     // IIR settings.
@@ -48,9 +48,9 @@ public:
     double lpfState[4][kChannels] = {};
     double hpfState[4][kChannels] = {};
 
-    double lpfC2 = 0;   // coefficient of y[n-2]
-    double lpfC0 = 1;   // divisor
-    double lpfC1 = 0;   // coefficient of y[n-1], enters doubled
+    double lpfC2 = 0;  // coefficient of y[n-2]
+    double lpfC0 = 1;  // divisor
+    double lpfC1 = 0;  // coefficient of y[n-1], enters doubled
     double hpfD2 = 0;
     double hpfD1 = 0;
     double hpfD0 = 1;
@@ -61,8 +61,8 @@ public:
 
     double bsfState[4][kChannels] = {};
     bool bsfOn;
-    double bsfA1 = 0;   // coefficient of y[n-1]
-    double bsfA2 = 0;   // coefficient of y[n-2]
-    double bsfB1 = 0;   // coefficient of x[n-1]
+    double bsfA1 = 0;  // coefficient of y[n-1]
+    double bsfA2 = 0;  // coefficient of y[n-2]
+    double bsfB1 = 0;  // coefficient of x[n-1]
     double bsfGain = 0;
 };

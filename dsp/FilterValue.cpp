@@ -16,15 +16,9 @@ T lookup(const T (&table)[N], int position)
 
 }  // namespace
 
-double get_LPF_Value(int position)
-{
-    return lookup(kLpf, position);
-}
+double get_LPF_Value(int position) { return lookup(kLpf, position); }
 
-double get_HPF_Value(int position)
-{
-    return lookup(kHpf, position);
-}
+double get_HPF_Value(int position) { return lookup(kHpf, position); }
 
 double get_BSF_Value(int position)
 {
@@ -44,10 +38,7 @@ double get_BSFWidth_Value(int position)
     return 2.0;
 }
 
-int get_MoveAve_Value(int position)
-{
-    return lookup(kMoveAve, position);
-}
+int get_MoveAve_Value(int position) { return lookup(kMoveAve, position); }
 
 bool chkFiltValue(double lpf, double hpf, double sampleRate)
 {

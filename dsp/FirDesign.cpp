@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kSincGuard = 3.141592653589793e-20;   // used in place of a zero argument
+constexpr double kSincGuard = 3.141592653589793e-20;  // used in place of a zero argument
 constexpr double kLengthFactor = 3.3;
 constexpr double kMinTransition = 2.0;
 constexpr double kTransitionFraction = 0.25;
@@ -24,15 +24,9 @@ const char* const kErrThisN =
     "Invalid Value:ThisN>N. FilterLength must be longer. Maybe the value of LFreq, SFreq, HFreq is not proper.";
 const char* const kErrOdd = "Numtaps must be odd";
 
-double minOf(double a, double b)
-{
-    return a < b ? a : b;
-}
+double minOf(double a, double b) { return a < b ? a : b; }
 
-double maxOf(double a, double b)
-{
-    return a > b ? a : b;
-}
+double maxOf(double a, double b) { return a > b ? a : b; }
 
 // Rounds halves away from zero and takes the result as an int. False for a value that no int holds
 // (a zero width gives infinity, a NaN width NaN).
@@ -160,14 +154,13 @@ std::vector<double> CreateFilter(double SFreq, double LFreq, double HFreq, doubl
 std::vector<double> ConstructFirFilter(double SFreq, std::vector<double> edges, std::vector<int> gains, int N)
 {
     const double nyq = SFreq * 0.5;
-    for (double& e : edges)
-        e /= nyq;
+    for (double& e : edges) e /= nyq;
     return FirwinDesign(N, std::move(edges), std::move(gains));
 }
 
 std::vector<double> FirwinDesign(int N, std::vector<double> edges, std::vector<int> gains)
 {
-    std::vector<double> h(N);   // a negative N raises std::length_error here
+    std::vector<double> h(N);  // a negative N raises std::length_error here
     if (gains.at(gains.size() - 1) == 1 && N > 0)
         h[N / 2] = 1.0;
 
@@ -186,7 +179,7 @@ std::vector<double> FirwinDesign(int N, std::vector<double> edges, std::vector<i
         if (thisN > N)
             throw std::invalid_argument(kErrThisN);
         if (thisN < 1)
-            continue;   // only descending edges give this; such a piece has no taps
+            continue;  // only descending edges give this; such a piece has no taps
 
         const std::vector<double> p = Firwin(thisN, 0.5 * (edges[n] + edges[n + 1]));
         const int offset = (N - thisN) / 2;
@@ -215,8 +208,7 @@ std::vector<double> Firwin(int N, double cutoff)
         h[j] = h[j] * w[j];
         sum += h[j];
     }
-    for (double& v : h)
-        v /= sum;
+    for (double& v : h) v /= sum;
     return h;
 }
 
@@ -230,8 +222,7 @@ std::vector<double> GetHammingWindow(int N)
     if (half == 0)
         return std::vector<double>(N, 1.0);
     std::vector<double> w(N);
-    for (int i = 0; i < N; ++i)
-        w[i] = std::cos((static_cast<double>(i - half) * kPi) / half) * 0.46 + 0.54;
+    for (int i = 0; i < N; ++i) w[i] = std::cos((static_cast<double>(i - half) * kPi) / half) * 0.46 + 0.54;
     return w;
 }
 

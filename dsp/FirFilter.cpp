@@ -77,7 +77,7 @@ OverlapAddSizes GetOverlapAddSizes(long long nx, long long nh)
 {
     OverlapAddSizes z{};
     if (nh < 2 || nx < 0)
-        return z;   // a one-tap kernel needs no transform
+        return z;  // a one-tap kernel needs no transform
     z.edgeLength = std::min(nx, nh) - 1;
     z.extendedLength = nx + 2 * z.edgeLength;
     z.minFFTLength = 2 * nh - 1;
@@ -133,14 +133,13 @@ int lengthFor(long long extended, long long nh)
 {
     const long long minLength = 2 * nh - 1;
     int e = 3;
-    while ((1LL << e) < minLength)
-        ++e;
+    while ((1LL << e) < minLength) ++e;
     int best = e;
     double bestCost = 0;
     for (int k = e; k <= 20; ++k) {
         const long long n = 1LL << k;
         if (k > e && n / 2 >= extended + nh)
-            break;   // a shorter transform already held the whole signal
+            break;  // a shorter transform already held the whole signal
         const long long segments = (extended + (n - nh)) / (n - nh + 1);
         const long long pairs = (segments + 1) / 2;
         double cost = static_cast<double>(pairs) * static_cast<double>(n) * (k + 2);
@@ -188,7 +187,7 @@ std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft,
         const long long from = i * segmentLength;
         const long long to = std::min(from + segmentLength, extended);
         long long t = from;
-        for (; t < to && t < E; ++t)   // 2 x[0] - x[E - t]
+        for (; t < to && t < E; ++t)  // 2 x[0] - x[E - t]
             *dst++ = 2 * head[0] - head[E - t];
         const long long midEnd = std::min(to, E + nx);
         if (t < midEnd) {
@@ -196,7 +195,7 @@ std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft,
             dst += midEnd - t;
             t = midEnd;
         }
-        for (; t < to; ++t)   // 2 x[nx - 1] - x[nx - 2 - j], j = t - E - nx
+        for (; t < to; ++t)  // 2 x[nx - 1] - x[nx - 2 - j], j = t - E - nx
             *dst++ = 2 * tail[E] - tail[E - 1 - (t - E - nx)];
         std::fill(dst, dst + (n - (to - from)), 0.0);
     };
@@ -218,7 +217,7 @@ std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft,
         std::vector<double> waiting;
         bool filled = false;
     };
-    std::vector<Meeting> meetings(static_cast<size_t>(chunks));   // entry c: between runs c - 1 and c
+    std::vector<Meeting> meetings(static_cast<size_t>(chunks));  // entry c: between runs c - 1 and c
     auto meet = [&](long long c, bool later, const double* values) {
         Meeting& m = meetings[static_cast<size_t>(c)];
         std::lock_guard<std::mutex> guard(m.lock);
@@ -228,8 +227,7 @@ std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft,
             return;
         }
         const long long s = (2 * (pairs * c / chunks)) * segmentLength - shift;
-        for (long long k = 0; k < overlap; ++k)
-            put(s + k, later ? m.waiting[k] + values[k] : values[k] + m.waiting[k]);
+        for (long long k = 0; k < overlap; ++k) put(s + k, later ? m.waiting[k] + values[k] : values[k] + m.waiting[k]);
         std::vector<double>().swap(m.waiting);
     };
 
@@ -273,8 +271,7 @@ std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft,
         } else {
             // the overlap of the last segment is final too
             const long long s = segments * segmentLength - shift;
-            for (long long k = 0; k < overlap; ++k)
-                put(s + k, carry[k]);
+            for (long long k = 0; k < overlap; ++k) put(s + k, carry[k]);
         }
     };
 
@@ -284,8 +281,7 @@ std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft,
     auto work = [&](int t) {
         try {
             Scratch w{std::vector<double>(static_cast<size_t>(n)), std::vector<double>(static_cast<size_t>(n)), {}};
-            for (long long c = nextChunk++; c < chunks && !failed; c = nextChunk++)
-                runChunk(c, w);
+            for (long long c = nextChunk++; c < chunks && !failed; c = nextChunk++) runChunk(c, w);
         } catch (...) {
             errors[t] = std::current_exception();
             failed = true;
@@ -296,12 +292,11 @@ std::vector<double> overlapAdd(std::vector<double> x, const ConvolutionFFT& fft,
         try {
             workers.emplace_back(work, t);
         } catch (const std::system_error&) {
-            break;   // no more threads to be had: the others share the runs
+            break;  // no more threads to be had: the others share the runs
         }
     }
     work(0);
-    for (std::thread& w : workers)
-        w.join();
+    for (std::thread& w : workers) w.join();
     for (const std::exception_ptr& e : errors) {
         if (e)
             std::rethrow_exception(e);
@@ -319,17 +314,13 @@ int ConvolutionLength(long long nx, long long nh)
     return lengthFor(nx + 2 * (std::min(nx, nh) - 1), nh);
 }
 
-void SetOverlapAddThreads(int threads)
-{
-    gOverlapAddThreads.store(std::max(0, threads));
-}
+void SetOverlapAddThreads(int threads) { gOverlapAddThreads.store(std::max(0, threads)); }
 
 std::vector<double> OverlapAddFilter(std::vector<double> x, std::vector<double> kernel)
 {
     if (kernel.size() == 1) {
         const double k = kernel[0];
-        for (double& v : x)
-            v *= k;
+        for (double& v : x) v *= k;
         return x;
     }
     if (kernel.empty())
@@ -376,8 +367,8 @@ std::vector<double> OneDimensionOverLapFilter(std::vector<double> x, const std::
     return overlapAdd(std::move(x), *fft, hr, hi, nh, E);
 }
 
-std::vector<double> FFTMultiplyRepeated(const std::vector<double>& spectrumRe,
-                                        const std::vector<double>& spectrumIm, std::vector<double> segment)
+std::vector<double> FFTMultiplyRepeated(const std::vector<double>& spectrumRe, const std::vector<double>& spectrumIm,
+                                        std::vector<double> segment)
 {
     const size_t n = segment.size();
     if (spectrumRe.size() < n || spectrumIm.size() < n)

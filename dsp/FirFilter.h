@@ -43,8 +43,8 @@ void SetOverlapAddThreads(int threads);
 
 // The segment circularly convolved with the kernel whose unscaled spectrum is given, by one forward and
 // one inverse FFT (dsp/FFT.h). A single-segment routine: the overlap-add does not go through it.
-std::vector<double> FFTMultiplyRepeated(const std::vector<double>& spectrumRe,
-                                        const std::vector<double>& spectrumIm, std::vector<double> segment);
+std::vector<double> FFTMultiplyRepeated(const std::vector<double>& spectrumRe, const std::vector<double>& spectrumIm,
+                                        std::vector<double> segment);
 
 // Smallest power of two >= n (1 for n <= 1).
 int NextFastLen(int n);
@@ -60,7 +60,7 @@ struct OverlapAddSizes {
     long long fftLength;       // by the cost rule
     long long segmentLength;   // fftLength - nh + 1
     long long segments;
-    long long delayShift;      // (nh - 1) / 2 + edgeLength
+    long long delayShift;  // (nh - 1) / 2 + edgeLength
 };
 OverlapAddSizes GetOverlapAddSizes(long long nx, long long nh);
 

@@ -85,16 +85,13 @@ SIMD_INLINE void storeTransposed(double* p, v4d& x0, v4d& x1, v4d& x2, v4d& x3)
 inline bool haveAvx2()
 {
     static const bool yes = [] {
-        __builtin_cpu_init();   // may run before the library's own start-up code
+        __builtin_cpu_init();  // may run before the library's own start-up code
         return __builtin_cpu_supports("avx2") != 0;
     }();
     return yes;
 }
 #else
-inline bool haveAvx2()
-{
-    return false;
-}
+inline bool haveAvx2() { return false; }
 #endif
 
 }  // namespace simd

@@ -11,26 +11,31 @@ namespace {
 std::unordered_map<int32_t, size_t> labelIndex;
 size_t labelIndexSize = 0;
 
-void AppendLabel(int32_t id, std::string text) {
+void AppendLabel(int32_t id, std::string text)
+{
     G_annolabel_info.push_back({id, std::move(text)});
     labelIndex.emplace(id, G_annolabel_info.size() - 1);
     labelIndexSize = G_annolabel_info.size();
 }
 
-const annolabel_info* FindLabel(int32_t id) {
+const annolabel_info* FindLabel(int32_t id)
+{
     if (labelIndexSize == G_annolabel_info.size()) {
         auto it = labelIndex.find(id);
-        if (it == labelIndex.end()) return nullptr;
+        if (it == labelIndex.end())
+            return nullptr;
         if (it->second < G_annolabel_info.size() && G_annolabel_info[it->second].id == id)
             return &G_annolabel_info[it->second];
     }
     for (const auto& l : G_annolabel_info)
-        if (l.id == id) return &l;
+        if (l.id == id)
+            return &l;
     return nullptr;
 }
 }  // namespace
 
-int openAnnotationinfo(const std::string& path) {
+int openAnnotationinfo(const std::string& path)
+{
     G_annolabel_info.clear();
     labelIndex.clear();
     labelIndexSize = 0;
@@ -38,7 +43,8 @@ int openAnnotationinfo(const std::string& path) {
         // A load failure leaves the previously held document in place.
         std::shared_ptr<IXMLdata> root = Loaddata(path);
         G_xmldata = std::move(root);
-        if (!G_xmldata) return 0;
+        if (!G_xmldata)
+            return 0;
 
         auto labels = G_xmldata->Get_annotation_labels();
         const int labelCount = labels->Count();
@@ -53,17 +59,21 @@ int openAnnotationinfo(const std::string& path) {
     }
 }
 
-bool get_Annotationinfo(anno_pos_info* out, int index) {
-    if (!out) return false;
+bool get_Annotationinfo(anno_pos_info* out, int index)
+{
+    if (!out)
+        return false;
     out->position = 0;
     out->id = 0;
     out->label.clear();
     try {
-        if (!G_xmldata) return false;
+        if (!G_xmldata)
+            return false;
         auto annotation = G_xmldata->Get_annotations()->Get_annotation(index);
         out->position = annotation->Get_position();
         out->id = annotation->Get_id();
-        if (const annolabel_info* l = FindLabel(out->id)) out->label = l->label;
+        if (const annolabel_info* l = FindLabel(out->id))
+            out->label = l->label;
         return true;
     } catch (...) {
         return false;

@@ -124,10 +124,7 @@ void SetLOGFilePath(const std::string& folder)
         SettingFile->WriteString("FILE", "SavePath", folder);
 }
 
-void LoadTimeRange(int* position)
-{
-    *position = SettingFile == nullptr ? 3 : LoadPosition("VIEW", "TimeRange", 3);
-}
+void LoadTimeRange(int* position) { *position = SettingFile == nullptr ? 3 : LoadPosition("VIEW", "TimeRange", 3); }
 
 void SetTimeRange(int position)
 {
@@ -135,10 +132,7 @@ void SetTimeRange(int position)
         SettingFile->WriteInteger("VIEW", "TimeRange", position);
 }
 
-void LoadVoltRange(int* position)
-{
-    *position = SettingFile == nullptr ? 1 : LoadPosition("VIEW", "VoltRange", 2);
-}
+void LoadVoltRange(int* position) { *position = SettingFile == nullptr ? 1 : LoadPosition("VIEW", "VoltRange", 2); }
 
 void SetVoltRange(int position)
 {
@@ -146,8 +140,7 @@ void SetVoltRange(int position)
         SettingFile->WriteInteger("VIEW", "VoltRange", position);
 }
 
-void LoadFilterSetting(bool* enable, int* lowPass, int* highPass, int* bandStop, int* bandStopWidth,
-                       int* movingAverage)
+void LoadFilterSetting(bool* enable, int* lowPass, int* highPass, int* bandStop, int* bandStopWidth, int* movingAverage)
 {
     if (SettingFile == nullptr) {
         *lowPass = 0;
@@ -224,8 +217,7 @@ bool LoadWaveRanges(int section, double* ranges, bool* enabled)
         work[2 * (k - 1) + 1] = StoredFloat(Part(parts, 1));
         enabled[k - 1] = StrToInt(Part(parts, 2)) != 0;
     }
-    for (int i = 0; i < 2 * n; ++i)
-        ranges[i] = work[i];
+    for (int i = 0; i < 2 * n; ++i) ranges[i] = work[i];
     return true;
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kTickMask = 0x00FFFFFFu;   // elapsed times are kept modulo 2^24 ms
+constexpr uint32_t kTickMask = 0x00FFFFFFu;  // elapsed times are kept modulo 2^24 ms
 
 uint32_t SystemTicks()
 {
@@ -42,7 +42,7 @@ bool EmptyDirectory(int dirFd)
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        struct stat st{};
+        struct stat st {};
         if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             ok = false;
             continue;
@@ -85,10 +85,7 @@ uint32_t GetTickCount()
 
 TickSource SetTickSourceForTest(TickSource source) { return g_tickSource.exchange(source); }
 
-int CalcTickCount(uint32_t start)
-{
-    return static_cast<int>((GetTickCount() - start) & kTickMask);
-}
+int CalcTickCount(uint32_t start) { return static_cast<int>((GetTickCount() - start) & kTickMask); }
 
 int waitMSec(int ms)
 {
@@ -132,11 +129,10 @@ bool RemoveLogDir(const std::string& path)
 {
     // Every trailing "/" goes: "link//" must not lead through a link either.
     std::string p = ExcludeTrailingPathDelimiter(path);
-    while (!p.empty() && p.back() == '/')
-        p.pop_back();
+    while (!p.empty() && p.back() == '/') p.pop_back();
     if (p.empty())
         return false;
-    struct stat st{};
+    struct stat st {};
     if (lstat(p.c_str(), &st) != 0)
         return false;
     // A link (also one to a folder) and a plain file go by themselves; a target is never entered.

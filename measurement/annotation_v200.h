@@ -12,8 +12,8 @@
 inline constexpr TGUID IID_IXMLdata = StringToGUID("{5A71DB96-2709-4279-80C1-1DC0F79A9709}");
 inline constexpr TGUID IID_IXMLdata_annotation_labels = StringToGUID("{BE0740B0-8930-4901-B230-E5C40482B6FD}");
 inline constexpr TGUID IID_IXMLdata_annotations = StringToGUID("{1A4D2549-64BD-4D91-BB2B-237DD0026D25}");
-inline constexpr TGUID IID_IXMLdata_annotation_labels_annotation_label =
-    StringToGUID("{A33EB7F3-990C-4B7F-824F-E03298D17D61}");
+inline constexpr TGUID IID_IXMLdata_annotation_labels_annotation_label = StringToGUID(
+    "{A33EB7F3-990C-4B7F-824F-E03298D17D61}");
 inline constexpr TGUID IID_IXMLdata_annotations_annotation = StringToGUID("{4449793D-BF6C-49D8-BCA6-48C1689583D2}");
 
 class IXMLdata_annotation_labels;
@@ -104,8 +104,9 @@ public:
     std::shared_ptr<IXMLdata_annotations_annotation> Insert(int index) override;
 };
 
-class TXMLdata_annotation_labels_annotation_label : public TXMLNode,
-                                                    public virtual IXMLdata_annotation_labels_annotation_label {
+class TXMLdata_annotation_labels_annotation_label
+    : public TXMLNode,
+      public virtual IXMLdata_annotation_labels_annotation_label {
 public:
     bool Supports(const TGUID& iid) override;
     int Get_id() override;

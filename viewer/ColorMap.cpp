@@ -13,7 +13,7 @@ namespace {
 // The band letters: delta, theta, alpha, beta, gamma.
 const char* const MARK[5] = {"d", "t", "a", "b", "g"};
 
-constexpr int kColumnLeft = 75;          // the columns start right of the labels and markers
+constexpr int kColumnLeft = 75;           // the columns start right of the labels and markers
 constexpr int kLabelTextHeightRoom = 50;  // the labels' span ends this far above the bottom
 constexpr int kColumnsPerPump = 1000;     // progress and message loop while the columns are painted
 
@@ -32,8 +32,10 @@ TColor HueColour(int hue)
 // A value that is no number is taken as the lower limit.
 int Hue(double value, double lower, double upper)
 {
-    if (value <= lower || std::isnan(value)) return 180;
-    if (value >= upper) return 0;
+    if (value <= lower || std::isnan(value))
+        return 180;
+    if (value >= upper)
+        return 0;
     return static_cast<int>(std::floor((1 - (value - lower) / (upper - lower)) * 180));
 }
 
@@ -48,7 +50,8 @@ std::string Printf(const char* format, double v)
 
 int TMainForm::columnCount(int W, int O, int64_t P)
 {
-    if (W >= P) return 1;
+    if (W >= P)
+        return 1;
     const int64_t hop = W - O;
     return static_cast<int>(1 + (P - W + hop - 1) / hop);
 }
@@ -126,7 +129,8 @@ void TMainForm::setSpecificfreq(fft_info* info)
         const double s = info->waveRange[i][0];
         const double e = info->waveRange[i][1];
         const bool overlaps = (s >= a && s < b) || (e <= b && e > a) || (s <= a && e >= b);
-        if (!info->waveEnable[i] || !overlaps) continue;
+        if (!info->waveEnable[i] || !overlaps)
+            continue;
         const int yTop = e >= b ? 0 : static_cast<int>((b - e) * px);
         const int yBot = a >= s ? static_cast<int>(d * px) : static_cast<int>((b - s) * px);
         canvas->Pen()->setColor(HueColour(30 * i));
@@ -140,7 +144,8 @@ void TMainForm::setSpecificfreq(fft_info* info)
 
 void TMainForm::CalcWaveletColor(int column, std::vector<double>& power)
 {
-    if (G_YlimIndex_start > G_YlimIndex_end) return;
+    if (G_YlimIndex_start > G_YlimIndex_end)
+        return;
     TCanvas* canvas = WaveletCanvas->Canvas();
     const double df = G_Sample / m_WindowCycle;
     // Bins the frame does not hold (typed ranges beyond fs/2, frames of another window length) are
@@ -171,8 +176,10 @@ void TMainForm::paintColumns(int first, int columns, const std::vector<double>& 
     bool sameRows = G_Scale_w >= 0 && G_YlimIndex_start >= 0;
     if (sameRows && G_YlimIndex_start <= G_YlimIndex_end) {
         const size_t need = static_cast<size_t>(G_YlimIndex_end) + 1;
-        if (first + columns > frames && zeroFrame.size() < need) sameRows = false;
-        if (first < frames && G_WavletResult[first].power.size() < need) sameRows = false;
+        if (first + columns > frames && zeroFrame.size() < need)
+            sameRows = false;
+        if (first < frames && G_WavletResult[first].power.size() < need)
+            sameRows = false;
         for (int j = first; sameRows && j < frames && j < first + columns; ++j)
             sameRows = G_WavletResult[j].power.size() >= need;
     }
@@ -201,13 +208,13 @@ void TMainForm::paintColumns(int first, int columns, const std::vector<double>& 
         for (int k = G_YlimIndex_start; k <= G_YlimIndex_end; ++k) {
             const int y1 = static_cast<int>((G_YlimIndex_end + 1 - k) * G_Scale_h);
             const int y0 = static_cast<int>(y1 - G_Scale_h);
-            for (int y = std::max(0, std::min(y0, y1)); y < std::min(clip.Bottom, std::max(y0, y1)); ++y)
-                rowBin[y] = k;
+            for (int y = std::max(0, std::min(y0, y1)); y < std::min(clip.Bottom, std::max(y0, y1)); ++y) rowBin[y] = k;
         }
         for (int y = 0; y < clip.Bottom;) {
             int end = y + 1;
             while (end < clip.Bottom && rowBin[end] == rowBin[y]) ++end;
-            if (rowBin[y] >= 0) bands.push_back({rowBin[y], y, end});
+            if (rowBin[y] >= 0)
+                bands.push_back({rowBin[y], y, end});
             y = end;
         }
     }
@@ -264,7 +271,4 @@ void TMainForm::setColorBar()
     ColorBar->setVisible(true);
 }
 
-TColor TMainForm::ConvDoubletoColor(double value)
-{
-    return HueColour(Hue(value, G_PowerStart, G_PowerEnd));
-}
+TColor TMainForm::ConvDoubletoColor(double value) { return HueColour(Hue(value, G_PowerStart, G_PowerEnd)); }

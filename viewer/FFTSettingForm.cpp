@@ -31,7 +31,8 @@ int ListNumber(const std::string& text)
     bool digits = !text.empty();
     for (char c : text) digits = digits && c >= '0' && c <= '9';
     int value = 0;
-    if (!digits || !TryStrToInt(text, value)) throw EConvertError("'" + text + "' is not a valid integer value");
+    if (!digits || !TryStrToInt(text, value))
+        throw EConvertError("'" + text + "' is not a valid integer value");
     return value;
 }
 
@@ -39,7 +40,8 @@ int ListNumber(const std::string& text)
 std::string LocalDecimal(std::string text)
 {
     for (char& c : text)
-        if (c == '.') c = DecimalSeparator();
+        if (c == '.')
+            c = DecimalSeparator();
     return text;
 }
 
@@ -150,10 +152,7 @@ void TFFTSetting_Form::onCreate(TObject*)
     readWaveletSetting();
 }
 
-void TFFTSetting_Form::onShow(TObject*)
-{
-    readWaveletSetting();
-}
+void TFFTSetting_Form::onShow(TObject*) { readWaveletSetting(); }
 
 void TFFTSetting_Form::readWaveletSetting()
 {
@@ -192,7 +191,8 @@ void TFFTSetting_Form::btn_ResetClick(TObject*)
 
 void TFFTSetting_Form::btn_SetClick(TObject* Sender)
 {
-    if (!inputCheck()) return;
+    if (!inputCheck())
+        return;
 
     G_FFTInfo = fft_info{};
     G_FFTInfo.windowCycle = ListNumber(cmb_WindowCycle->text());
@@ -241,7 +241,4 @@ bool TFFTSetting_Form::inputNumCheck(double start, double end)
     return start < end && start >= 0 && start < 100 && end > 0 && end <= 100;
 }
 
-void TFFTSetting_Form::getWaveletSetting(fft_info* out)
-{
-    *out = G_FFTInfo;
-}
+void TFFTSetting_Form::getWaveletSetting(fft_info* out) { *out = G_FFTInfo; }

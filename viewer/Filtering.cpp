@@ -38,10 +38,7 @@ void FillWithProgress(std::vector<double>& out, std::size_t n, TProgressBar* bar
 }
 
 // Row of sample j of a display channel that `columns` log columns fill (two when the header repeats it).
-inline int64_t RowOf(std::size_t j, int columns)
-{
-    return static_cast<int64_t>(j / static_cast<std::size_t>(columns));
-}
+inline int64_t RowOf(std::size_t j, int columns) { return static_cast<int64_t>(j / static_cast<std::size_t>(columns)); }
 
 // Mean of the n values around sample j: n/2 before it, the sample itself and n/2 - 1 after it, counting
 // only those inside the channel. n = 4 at sample j of count:
@@ -117,8 +114,7 @@ void TMainForm::redrawRaw(TDateTime base, double sign)
     }
 }
 
-void TMainForm::filterPass(TDateTime base, double sign, double lpf, double hpf, double bsf, double bsfWidth,
-                           int movAve)
+void TMainForm::filterPass(TDateTime base, double sign, double lpf, double hpf, double bsf, double bsfWidth, int movAve)
 {
     FiltFunc filter;
     std::vector<double> filtered;
@@ -144,8 +140,7 @@ void TMainForm::filterPass(TDateTime base, double sign, double lpf, double hpf, 
 
         // The means are taken over the signed values, so the curve carries the sign once.
         if (movAve > 0) {
-            FillWithProgress(smoothed, n, ProgressBar1,
-                             [&](std::size_t j) { return MeanAround(filtered, movAve, j); });
+            FillWithProgress(smoothed, n, ProgressBar1, [&](std::size_t j) { return MeanAround(filtered, movAve, j); });
         }
         ShowCurve(series, movAve > 0 ? smoothed : filtered, base, LogColumnsOf(i));
     }
@@ -153,7 +148,8 @@ void TMainForm::filterPass(TDateTime base, double sign, double lpf, double hpf, 
 
 void TMainForm::C_IIRValueChange(TObject*)
 {
-    if (G_McpCnt == 0) return;
+    if (G_McpCnt == 0)
+        return;
     const TDateTime base = TimeBaseOf(RG_TimeDispSelect->itemIndex());
 
     std::optional<MenuOffScope> menuOff;
@@ -191,9 +187,11 @@ void TMainForm::C_IIRValueChange(TObject*)
 
     ColorBar->setVisible(false);
     WaveletCanvas->setVisible(false);
-    if (execFFT()) chgFftDisp();
+    if (execFFT())
+        chgFftDisp();
     // After a pass the scope enables the menu on its way out.
-    if (!menuOff) onMenu();
+    if (!menuOff)
+        onMenu();
 }
 
 void TMainForm::CK_IIRClick(TObject*)
@@ -207,7 +205,8 @@ void TMainForm::CK_IIRClick(TObject*)
     if (G_FilesizeFlag) {
         Loading_Form->ShowModal();
         // Cancel: the switch keeps its new state, the curves their old one.
-        if (!Loading_Form->getBtnFlag()) return;
+        if (!Loading_Form->getBtnFlag())
+            return;
     }
     MenuOffScope menuOff(*this);
     execIIR();

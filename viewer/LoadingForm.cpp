@@ -49,7 +49,4 @@ void TLoading_Form::btn_CancelClick(TObject*)
     Close();
 }
 
-bool TLoading_Form::getBtnFlag()
-{
-    return G_Flag;
-}
+bool TLoading_Form::getBtnFlag() { return G_Flag; }

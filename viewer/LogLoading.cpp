@@ -34,7 +34,8 @@ struct LogCloser {
 // The first chars of a UTF-8 string minus its last character (a whole character, never a piece of one).
 std::string WithoutLastCharacter(const std::string& s)
 {
-    if (s.empty()) return s;
+    if (s.empty())
+        return s;
     std::size_t end = s.size() - 1;
     while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
     return s.substr(0, end);
@@ -48,7 +49,7 @@ void ReserveSamples(std::vector<double>& v, std::size_t rows)
     try {
         v.reserve(rows);
     } catch (const std::bad_alloc&) {
-        return;   // only an estimate: the vector grows as it fills
+        return;  // only an estimate: the vector grows as it fills
     }
     AdviseHugePages(v.data(), v.capacity() * sizeof(double));
 }
@@ -59,21 +60,20 @@ std::string AnnotationNamePart(const std::string& baseName)
 {
     // UTF-8 has no "_" byte inside a longer character, so the first "_" byte is the first "_" character.
     const std::size_t underscore = baseName.find('_');
-    if (underscore != std::string::npos && underscore >= 1) return baseName.substr(underscore);
+    if (underscore != std::string::npos && underscore >= 1)
+        return baseName.substr(underscore);
     return WithoutLastCharacter(baseName);
 }
 
 void TMainForm::B_FileSelectClick(TObject*)
 {
     // A second press while a log loads or a filter pass runs would start a load inside the running one.
-    if (longWork_) return;
+    if (longWork_)
+        return;
     longWork([this] { loadLog(); });
 }
 
-void TMainForm::setProgress(int64_t bytes)
-{
-    ProgressBar1->setPosition(static_cast<int>(bytes / progressScale_));
-}
+void TMainForm::setProgress(int64_t bytes) { ProgressBar1->setPosition(static_cast<int>(bytes / progressScale_)); }
 
 void TMainForm::switchModel(bool model2)
 {
@@ -110,7 +110,8 @@ void TMainForm::loadLog()
     OpenDialog1->setInitialDir(G_FilePath);
     OpenDialog1->setFileName("");
     OpenDialog1->setFilter(kLogFilter);
-    if (!OpenDialog1->Execute()) return;
+    if (!OpenDialog1->Execute())
+        return;
 
     const std::string path = OpenDialog1->fileName();
     G_FilePath = ExtractFilePath(path);
@@ -130,17 +131,20 @@ void TMainForm::loadLog()
     G_FilesizeFlag = size >= kLargeLogBytes;
     if (G_FilesizeFlag) {
         Loading_Form->ShowModal();
-        if (!Loading_Form->getBtnFlag()) return;
+        if (!Loading_Form->getBtnFlag())
+            return;
     }
 
     // Positions are bytes; a log of 2 GiB or more moves the bar in steps of several bytes.
     progressScale_ = size / INT_MAX + 1;
     resetProgressBar(static_cast<int>(size / progressScale_));
 
-    if (!csvOpen(path)) return;
+    if (!csvOpen(path))
+        return;
     LogCloser closer;
     try {
-        if (!csvChGet(G_UseCH, &G_UseCHNum, &G_McpCnt, &G_iszorv2)) return;
+        if (!csvChGet(G_UseCH, &G_UseCHNum, &G_McpCnt, &G_iszorv2))
+            return;
         switchModel(G_iszorv2);
         clearLogData();
         // A log without a channel column has nothing to show.
@@ -162,7 +166,7 @@ void TMainForm::loadLog()
 
         const double interval = G_McpCnt;
         TDateTime base = 0;
-        TDateTime step = 0;   // formed once the first row is in
+        TDateTime step = 0;  // formed once the first row is in
         double sign = chk_Rev->checked() ? -1.0 : 1.0;
         int64_t rowCount = 0;
         double values[8];
@@ -170,7 +174,8 @@ void TMainForm::loadLog()
             std::fill(std::begin(values), std::end(values), 0.0);
             if (rowCount == 0) {
                 const int64_t before = csvFtell();
-                if (!csvDataGetFirst(values, &G_datetime)) break;
+                if (!csvDataGetFirst(values, &G_datetime))
+                    break;
                 G_datetimeUTC = csvFirstUTC();
                 L_MeasureTime->setCaption(DateTimeToStr(G_datetime));
                 base = RG_TimeDispSelect->itemIndex() == 1 ? G_datetime : 0;
@@ -180,7 +185,8 @@ void TMainForm::loadLog()
                 const int64_t estimate = std::min((size - before) / rowBytes * 5 / 4, size / 24) + 1024;
                 const std::size_t rows = static_cast<std::size_t>(estimate);
                 for (int i = 0; i < 8; ++i) {
-                    if (columnsOf[i] == 0) continue;
+                    if (columnsOf[i] == 0)
+                        continue;
                     ReserveSamples(*G_RawData_CH[i], rows * columnsOf[i]);
                     series[i]->Reserve(static_cast<int>(std::min<std::size_t>(rows * columnsOf[i], INT_MAX)));
                 }
@@ -198,7 +204,8 @@ void TMainForm::loadLog()
                 // formed. The rows' X values lie on this grid: the series keeps the start and the step.
                 step = RowStep(interval);
                 for (int i = 0; i < 8; ++i) {
-                    if (columnsOf[i] != 0) series[i]->SetXGrid(base, step, columnsOf[i]);
+                    if (columnsOf[i] != 0)
+                        series[i]->SetXGrid(base, step, columnsOf[i]);
                 }
             }
             ++rowCount;
@@ -221,7 +228,8 @@ void TMainForm::loadLog()
         G_AnnotationInfo.clear();
         for (int i = 0; i < count; ++i) {
             anno_pos_info info;
-            if (get_Annotationinfo(&info, i)) G_AnnotationInfo.push_back(info);
+            if (get_Annotationinfo(&info, i))
+                G_AnnotationInfo.push_back(info);
         }
         placeAnnotations(base);
         ChartAnno->setVisible(!G_AnnotationInfo.empty());
@@ -230,7 +238,8 @@ void TMainForm::loadLog()
         onVolRangeChange(this);
         changeTimeRange();
         G_L_CH[G_UseCH[0] - 1]->setChecked(true);
-        if (CK_IIR->checked()) execIIR();
+        if (CK_IIR->checked())
+            execIIR();
 
         ProgressBar1->setPosition(0);
         onMenu();

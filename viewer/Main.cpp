@@ -64,10 +64,7 @@ std::string SettingFilePath()
     return IncludeTrailingPathDelimiter(folder) + kSettingFileName;
 }
 
-void SetSettingFileFolder(const std::string& folder)
-{
-    settingFolder = folder;
-}
+void SetSettingFileFolder(const std::string& folder) { settingFolder = folder; }
 
 // ---------------------------------------------------------------------------------------------------------
 // The form and its controls.
@@ -111,8 +108,7 @@ TLabel* label(TWinControl* parent, int left, int top, int width, int height, con
     return l;
 }
 
-TComboBox* combo(TWinControl* parent, int left, int top, int width, int height,
-                 const std::vector<std::string>& items)
+TComboBox* combo(TWinControl* parent, int left, int top, int width, int height, const std::vector<std::string>& items)
 {
     TComboBox* c = Place<TComboBox>(parent, left, top, width, height);
     c->setItems(items);
@@ -182,8 +178,8 @@ void TMainForm::createControls()
 
     L_TimeRange = label(this, 504, 36, 52, 21, "時間範囲");
     C_TimeRange = combo(this, 556, 36, 60, 21,
-                        {"5秒", "10秒", "15秒", "30秒", "1分", "5分", "10分", "15分", "30分", "1時間", "2時間",
-                         "3時間", "4時間", "8時間"});
+                        {"5秒", "10秒", "15秒", "30秒", "1分", "5分", "10分", "15分", "30分", "1時間", "2時間", "3時間",
+                         "4時間", "8時間"});
     C_TimeRange->setItemIndex(3);
 
     chk_Rev = check(this, 505, 63, 97, 17, "波形反転");
@@ -199,8 +195,7 @@ void TMainForm::createControls()
     L_HPF = label(this, 650, 8, 35, 21, "HPF");
     L_LPF = label(this, 650, 36, 35, 21, "LPF");
     C_HPF = combo(this, 686, 8, 60, 21, {"NONE", "12.5Hz", "7.5Hz", "3.5Hz", "1.5Hz", "0.5Hz", "0.1Hz"});
-    C_LPF = combo(this, 686, 36, 60, 21,
-                  {"NONE", "100Hz", "50Hz", "40Hz", "30Hz", "13Hz", "8Hz", "4Hz", "0.5Hz"});
+    C_LPF = combo(this, 686, 36, 60, 21, {"NONE", "100Hz", "50Hz", "40Hz", "30Hz", "13Hz", "8Hz", "4Hz", "0.5Hz"});
     Label9 = label(this, 650, 63, 35, 21, "BSF");
     C_BSF = combo(this, 686, 63, 60, 21, {"NONE", "50Hz", "60Hz"});
     C_BSF_W = combo(this, 752, 63, 42, 21, {"1", "3", "5"});
@@ -323,7 +318,8 @@ void TMainForm::createControls()
 
 void TMainForm::prepareChart(TChart* chart, bool setTitleVisible)
 {
-    if (setTitleVisible) chart->Title().setVisible(true);
+    if (setTitleVisible)
+        chart->Title().setVisible(true);
     chart->Title().setCaption("\n");
     chart->LeftAxis().Title().setVisible(true);
     chart->LeftAxis().Title().setCaption("");
@@ -342,7 +338,8 @@ void TMainForm::onFormCreate(TObject*)
         Application->ShowException(e);
     }
 
-    if (!LoadLOGFilePath(&G_FilePath)) G_FilePath = ProgramFolder();
+    if (!LoadLOGFilePath(&G_FilePath))
+        G_FilePath = ProgramFolder();
 
     TChart* const charts[8] = {Chart1, Chart2, Chart3, Chart4, Chart5, Chart6, Chart7, Chart8};
     TRadioButton* const radios[8] = {R_CH1, R_CH2, R_CH3, R_CH4, R_CH5, R_CH6, R_CH7, R_CH8};
@@ -415,8 +412,8 @@ void TMainForm::onFormCreate(TObject*)
 void TMainForm::dispWavletMenu(bool show)
 {
     for (TControl* c : std::initializer_list<TControl*>{
-             WaveletCanvas, L_CapPower, L_CapHz, E_Hz_Start, E_Hz_End, E_Power_Start, E_Power_End, Label5,
-             Label6, Label7, L_PowerMin, L_PowerMax, Label3, ColorBar, btn_FftUpdate, L_Unit})
+             WaveletCanvas, L_CapPower, L_CapHz, E_Hz_Start, E_Hz_End, E_Power_Start, E_Power_End, Label5, Label6,
+             Label7, L_PowerMin, L_PowerMax, Label3, ColorBar, btn_FftUpdate, L_Unit})
         c->setVisible(show);
 }
 
@@ -442,9 +439,9 @@ void TMainForm::resetDisp()
 void TMainForm::offMenu()
 {
     for (TCheckBox* box : G_C_CH) box->setEnabled(false);
-    for (TControl* c : std::initializer_list<TControl*>{CK_IIR, L_Present, RG_DispSelect, RG_TimeDispSelect,
-                                                        C_HPF, C_LPF, C_BSF, C_BSF_W, C_MovAve, C_TimeRange,
-                                                        C_VolValue, B_DataConvert})
+    for (TControl* c :
+         std::initializer_list<TControl*>{CK_IIR, L_Present, RG_DispSelect, RG_TimeDispSelect, C_HPF, C_LPF, C_BSF,
+                                          C_BSF_W, C_MovAve, C_TimeRange, C_VolValue, B_DataConvert})
         c->setEnabled(false);
 }
 
@@ -452,11 +449,12 @@ void TMainForm::onMenu()
 {
     for (int i = 0; i < G_UseCHNum && i < 8; ++i) {
         const int channel = G_UseCH[i];
-        if (channel >= 1 && channel <= 8) G_C_CH[channel - 1]->setEnabled(true);
+        if (channel >= 1 && channel <= 8)
+            G_C_CH[channel - 1]->setEnabled(true);
     }
-    for (TControl* c : std::initializer_list<TControl*>{CK_IIR, L_Present, RG_DispSelect, RG_TimeDispSelect,
-                                                        C_HPF, C_LPF, C_BSF, C_BSF_W, C_MovAve, C_TimeRange,
-                                                        C_VolValue, B_DataConvert})
+    for (TControl* c :
+         std::initializer_list<TControl*>{CK_IIR, L_Present, RG_DispSelect, RG_TimeDispSelect, C_HPF, C_LPF, C_BSF,
+                                          C_BSF_W, C_MovAve, C_TimeRange, C_VolValue, B_DataConvert})
         c->setEnabled(true);
 }
 
@@ -475,7 +473,8 @@ void TMainForm::longWork(const std::function<void()>& work)
         }
         throw;
     }
-    if (!outer) return;
+    if (!outer)
+        return;
     longWork_ = false;
     if (timeDispPending_) {
         timeDispPending_ = false;
@@ -522,7 +521,8 @@ void TMainForm::onCloseForm(TObject*, TCloseAction&)
 void TMainForm::B_DataConvertClick(TObject*)
 {
     // Enabled while the raw curves are redrawn after an inversion change: the conversion waits for it.
-    if (longWorkRunning()) return;
+    if (longWorkRunning())
+        return;
     if (G_McpCnt != 0)
         DataConvert_Form->ShowModal();
     else
@@ -547,18 +547,8 @@ void TMainForm::getSettingInfo(bool checked[8], bool enabled[8], int* lpf, int* 
     }
 }
 
-void TMainForm::getMeasuredDate(TDateTime* out)
-{
-    *out = G_datetime;
-}
+void TMainForm::getMeasuredDate(TDateTime* out) { *out = G_datetime; }
 
-void TMainForm::getMeasuredDateUTC(TDateTime* out)
-{
-    *out = G_datetimeUTC;
-}
+void TMainForm::getMeasuredDateUTC(TDateTime* out) { *out = G_datetimeUTC; }
 
-void TMainForm::getFilePrefix(std::string* out)
-{
-    *out = G_FNameFix;
-}
-
+void TMainForm::getFilePrefix(std::string* out) { *out = G_FNameFix; }

@@ -117,8 +117,7 @@ public:
     void onMenu();
 
     // Queries of the conversion window.
-    void getSettingInfo(bool checked[8], bool enabled[8], int* lpf, int* hpf, int* bsf, int* bsfWidth,
-                        int* movAve);
+    void getSettingInfo(bool checked[8], bool enabled[8], int* lpf, int* hpf, int* bsf, int* bsfWidth, int* movAve);
     void getMeasuredDate(TDateTime* out);
     // The first row's date-time as a UTC time: the instant the conversion's stamps count from.
     void getMeasuredDateUTC(TDateTime* out);
@@ -179,17 +178,16 @@ private:
     void switchModel(bool model2);
     void clearLogData();
     void setProgress(int64_t bytes);
-    int64_t progressScale_ = 1;   // file bytes per progress step, so that a log of any size fits the bar
+    int64_t progressScale_ = 1;  // file bytes per progress step, so that a log of any size fits the bar
 
     // Paging (Paging.cpp).
     int timeRangePosition();
-    int lastTimeRange_ = 3;       // the last list position that named a duration
+    int lastTimeRange_ = 3;  // the last list position that named a duration
     void placeAnnotations(TDateTime base);
 
     // Filtering (Filtering.cpp).
     void redrawRaw(TDateTime base, double sign);
-    void filterPass(TDateTime base, double sign, double lpf, double hpf, double bsf, double bsfWidth,
-                    int movAve);
+    void filterPass(TDateTime base, double sign, double lpf, double hpf, double bsf, double bsfWidth, int movAve);
 
     // Long work: runs work with the flag set; the outermost one then applies an inversion, a filter switch
     // or a time display clicked meanwhile.
@@ -211,7 +209,7 @@ private:
     // else 1 + ceil((P - W) / (W - O)).
     static int columnCount(int W, int O, int64_t P);
     double validHzStart_ = 0;
-    double validHzEnd_ = -1;       // negative: nothing passed yet, the whole range 0 to fs/2 stands
+    double validHzEnd_ = -1;  // negative: nothing passed yet, the whole range 0 to fs/2 stands
     double validPowerStart_ = 0;
     double validPowerEnd_ = 1000;
     bool settingsWarned_ = false;  // the window/overlap message was shown for the present settings
@@ -294,21 +292,12 @@ inline TDateTime RowStep(double intervalMs)
 // X value of row j of a log column: the time base plus j steps, a product rather than a running sum, so
 // that every route to the points (loading, a filter pass, the time display switch, the annotation marks)
 // places a sample at the same time.
-inline TDateTime GridX(TDateTime base, int64_t row, TDateTime step)
-{
-    return base + double(row) * step;
-}
-inline TDateTime RowX(TDateTime base, int64_t row, double intervalMs)
-{
-    return GridX(base, row, RowStep(intervalMs));
-}
+inline TDateTime GridX(TDateTime base, int64_t row, TDateTime step) { return base + double(row) * step; }
+inline TDateTime RowX(TDateTime base, int64_t row, double intervalMs) { return GridX(base, row, RowStep(intervalMs)); }
 
 // The time base of the X values: the first row's date-time in the clock-time display (position 1 of the
 // time display), else 0.
-inline TDateTime TimeBaseOf(int timeDisplayPosition)
-{
-    return timeDisplayPosition == 1 ? G_datetime : 0.0;
-}
+inline TDateTime TimeBaseOf(int timeDisplayPosition) { return timeDisplayPosition == 1 ? G_datetime : 0.0; }
 
 // How many of the loaded log's columns fill display channel index c (0 to 7); at least 1. A header that
 // names a channel twice sends both columns, row by row, to one chart and sample vector.

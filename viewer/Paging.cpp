@@ -30,7 +30,7 @@ struct TimeRange {
     int unitSeconds;
 };
 constexpr TimeRange kTimeRanges[] = {
-    {5, 1},  {10, 1},  {15, 1},  {30, 1},  {60, 1},  {5, 60},   {10, 60},
+    {5, 1},   {10, 1},  {15, 1},  {30, 1},   {60, 1},   {5, 60},   {10, 60},
     {15, 60}, {30, 60}, {60, 60}, {2, 3600}, {3, 3600}, {4, 3600}, {8, 3600},
 };
 constexpr int kTimeRangeCount = static_cast<int>(std::size(kTimeRanges));
@@ -45,8 +45,10 @@ constexpr double kChartWidthShare = 0.9;
 double UnitSamples(int position)
 {
     const int unit = kTimeRanges[position].unitSeconds;
-    if (unit == 1) return G_Sample;
-    if (unit == 60) return G_Sample * 60.0;
+    if (unit == 1)
+        return G_Sample;
+    if (unit == 60)
+        return G_Sample * 60.0;
     return G_Sample * 60.0 * 60.0;
 }
 
@@ -56,7 +58,8 @@ std::vector<int> UsedCharts()
     std::vector<int> used;
     for (int k = 0; k < G_UseCHNum && k < 8; ++k) {
         const int c = G_UseCH[k] - 1;
-        if (c >= 0 && c < 8 && std::find(used.begin(), used.end(), c) == used.end()) used.push_back(c);
+        if (c >= 0 && c < 8 && std::find(used.begin(), used.end(), c) == used.end())
+            used.push_back(c);
     }
     return used;
 }
@@ -77,7 +80,8 @@ void TMainForm::onVolRangeChange(TObject*)
 {
     // A load stopped at a header without a row interval keeps the channel count, but no log is loaded:
     // the inversion switch, enabled in the empty view, must not enable the menu through here.
-    if (G_UseCHNum == 0 || G_McpCnt == 0) return;
+    if (G_UseCHNum == 0 || G_McpCnt == 0)
+        return;
     MenuOffScope menuOff(*this);
 
     const int position = C_VolValue->itemIndex();
@@ -123,7 +127,8 @@ int TMainForm::timeRangePosition()
 TDateTime TMainForm::getTimeDuration()
 {
     const int position = C_TimeRange->itemIndex();
-    if (position < 0 || position >= kTimeRangeCount) return 0;
+    if (position < 0 || position >= kTimeRangeCount)
+        return 0;
     return kTimeRanges[position].count * kTimeRanges[position].unitSeconds / kSecondsPerDay;
 }
 
@@ -136,8 +141,10 @@ void TMainForm::getPageDataNum(int* pageSamples, int* unitSamples)
         unit = static_cast<int>(UnitSamples(position));
         page = kTimeRanges[position].count * unit;
     }
-    if (pageSamples) *pageSamples = page;
-    if (unitSamples) *unitSamples = unit;
+    if (pageSamples)
+        *pageSamples = page;
+    if (unitSamples)
+        *unitSamples = unit;
 }
 
 void TMainForm::resetProgressBar(int max)
@@ -151,7 +158,8 @@ void TMainForm::changeTimeRange()
 {
     // A load stopped at a header without a row interval keeps the channel count, and the page buttons stay
     // enabled in the empty view: without a loaded log there is no page to show (nor a rate to count by).
-    if (G_UseCHNum == 0 || G_McpCnt == 0) return;
+    if (G_UseCHNum == 0 || G_McpCnt == 0)
+        return;
     timeRangePosition();
     int pageSamples = 0;
     getPageDataNum(&pageSamples, nullptr);
@@ -161,7 +169,8 @@ void TMainForm::changeTimeRange()
     const int pages = G_DataNum / pageSamples + 1;
 
     int page = 1;
-    if (!TryStrToInt(L_Present->text(), page) || page < 1) page = 1;
+    if (!TryStrToInt(L_Present->text(), page) || page < 1)
+        page = 1;
     // The start of page n is the duration added n - 1 times, one addition after the other. A page past
     // the last is shown as the last one right below, so the additions stop there.
     TDateTime start = 0;
@@ -177,7 +186,8 @@ void TMainForm::changeTimeRange()
     ChartAnno->BottomAxis().SetMinMax(start, start + duration);
 
     L_All->setCaption(IntToStr(pages));
-    if (page > pages) L_Present->setText(IntToStr(pages));
+    if (page > pages)
+        L_Present->setText(IntToStr(pages));
 
     chgFftDisp();
 }
@@ -193,10 +203,12 @@ void TMainForm::C_TimeRangeChange(TObject*)
     if (G_FilesizeFlag && position >= kFirstSlowTimeRange) {
         Loading_Form->ShowModal();
         // Cancel: the list keeps its new position, the charts their page.
-        if (!Loading_Form->getBtnFlag()) return;
+        if (!Loading_Form->getBtnFlag())
+            return;
     }
     lastTimeRange_ = position;
-    if (G_UseCHNum == 0) return;
+    if (G_UseCHNum == 0)
+        return;
 
     // The page of the new duration that holds the shown start, compared at millisecond resolution.
     TDateTime shown = G_TChart[G_UseCH[0] - 1]->BottomAxis().minimum() - TimeBaseOf(RG_TimeDispSelect->itemIndex());
@@ -210,7 +222,8 @@ void TMainForm::C_TimeRangeChange(TObject*)
 void TMainForm::btn_BackClick(TObject*)
 {
     // Paging waits while a load or a filter pass runs.
-    if (longWork_) return;
+    if (longWork_)
+        return;
     int page = 1;
     if (!TryStrToInt(L_Present->text(), page)) {
         L_Present->setText("1");
@@ -221,7 +234,8 @@ void TMainForm::btn_BackClick(TObject*)
 
 void TMainForm::btn_NextClick(TObject*)
 {
-    if (longWork_) return;
+    if (longWork_)
+        return;
     int page = 1;
     if (!TryStrToInt(L_Present->text(), page)) {
         L_Present->setText("1");
@@ -240,7 +254,8 @@ void TMainForm::onLPresentChanged(TObject*)
         return;
     }
     int page = 0;
-    if (!TryStrToInt(text, page) || page < 1) L_Present->setText("1");
+    if (!TryStrToInt(text, page) || page < 1)
+        L_Present->setText("1");
     changeTimeRange();
 }
 
@@ -252,13 +267,13 @@ void TMainForm::placeAnnotations(TDateTime base)
     // Rebuilt from the list, so that every mark keeps its label even when the file was not in row order.
     TChartSeries* marks = ChartAnno->Series(0);
     marks->Clear();
-    for (const anno_pos_info& info : G_AnnotationInfo)
-        marks->AddXY(RowX(base, info.position, G_McpCnt), 0, info.label);
+    for (const anno_pos_info& info : G_AnnotationInfo) marks->AddXY(RowX(base, info.position, G_McpCnt), 0, info.label);
 }
 
 void TMainForm::onTimeDispSelected(TObject*)
 {
-    if (G_McpCnt == 0) return;
+    if (G_McpCnt == 0)
+        return;
     // Enabled while the raw curves are redrawn after an inversion change, which puts the rows on the
     // time base it started with: the new one is applied once it is done.
     if (longWork_) {
@@ -276,13 +291,15 @@ void TMainForm::onTimeDispSelected(TObject*)
 
 void TMainForm::onCHChanged(TObject*)
 {
-    if (G_UseCHNum == 0) return;
+    if (G_UseCHNum == 0)
+        return;
     const int chartWidth = static_cast<int>(width() * kChartWidthShare);
     for (TChart* chart : G_TChart) chart->setWidth(chartWidth);
     int checked = 0;
     for (TCheckBox* box : G_C_CH) checked += box->checked();
     // In the spectrogram display its own layout holds.
-    if (RG_DispSelect->itemIndex() != 0 || checked == 0) return;
+    if (RG_DispSelect->itemIndex() != 0 || checked == 0)
+        return;
 
     const int h = (height() - G_HeadSize) / (checked + 1);
     int top = G_HeadSize;
@@ -335,7 +352,8 @@ void TMainForm::onFormResize(TObject* Sender)
     ColorBar->setWidth(std::max(1, Chart1->left() - ColorBar->left()));
     ResizeCanvas(ColorBar);
 
-    if (RG_DispSelect->itemIndex() == 1 && G_is_FFT_Initialized) chgFftDisp();
+    if (RG_DispSelect->itemIndex() == 1 && G_is_FFT_Initialized)
+        chgFftDisp();
 
     // A resize while the window is being created comes before the start-up fills the arrays.
     if (G_TChart[0]) {

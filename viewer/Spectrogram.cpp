@@ -20,10 +20,7 @@ bool FrequencyRangeValid(double hs, double he, double fs)
     return hs >= 0 && hs < he && he > 0 && hs < 0.5 * fs && he <= 0.5 * fs;
 }
 
-bool PowerRangeValid(double ps, double pe)
-{
-    return ps >= 0 && pe > 0 && ps < pe;
-}
+bool PowerRangeValid(double ps, double pe) { return ps >= 0 && pe > 0 && ps < pe; }
 
 std::string OneDecimal(double v)
 {
@@ -52,7 +49,8 @@ private:
 void TMainForm::spectrogramSettings(fft_info* info)
 {
     *info = G_FFTInfo;
-    if (FFTSetting_Form != nullptr) FFTSetting_Form->getWaveletSetting(info);
+    if (FFTSetting_Form != nullptr)
+        FFTSetting_Form->getWaveletSetting(info);
     if (info->windowCycle > info->overlap) {
         settingsWarned_ = false;
         return;
@@ -89,8 +87,7 @@ void TMainForm::shownPowerRange(double* start, double* end)
 {
     double ps = 0;
     double pe = 0;
-    if (TryStrToFloat(E_Power_Start->text(), ps) && TryStrToFloat(E_Power_End->text(), pe) &&
-        PowerRangeValid(ps, pe)) {
+    if (TryStrToFloat(E_Power_Start->text(), ps) && TryStrToFloat(E_Power_End->text(), pe) && PowerRangeValid(ps, pe)) {
         validPowerStart_ = ps;
         validPowerEnd_ = pe;
     }
@@ -105,7 +102,8 @@ void TMainForm::B_WaveletSettingClick(TObject*)
 {
     // The button stays enabled during a load or a filter pass; a modal dialog opened inside their message
     // loop would hold them until it closes.
-    if (longWorkRunning()) return;
+    if (longWorkRunning())
+        return;
     // New settings take effect at the next computation or drawing.
     FFTSetting_Form->ShowModal();
 }
@@ -114,7 +112,8 @@ void TMainForm::RG_DispSelectClick(TObject*)
 {
     const int mode = RG_DispSelect->itemIndex();
     changeChart(mode);
-    if (mode != 1) return;
+    if (mode != 1)
+        return;
     E_Hz_Start->setText("0");
     E_Hz_End->setText(IntToStr(static_cast<int>(G_Sample) / 2));
     E_Power_Start->setText(IntToStr(0));
@@ -123,8 +122,10 @@ void TMainForm::RG_DispSelectClick(TObject*)
     WaveletCanvas->setVisible(false);
     // The group stays enabled while the raw curves are redrawn after an inversion change; that work
     // computes and draws the map itself when it ends, from the curves as they are then.
-    if (longWorkRunning()) return;
-    if (execFFT()) chgFftDisp();
+    if (longWorkRunning())
+        return;
+    if (execFFT())
+        chgFftDisp();
 }
 
 void TMainForm::changeChart(int mode)
@@ -157,8 +158,10 @@ void TMainForm::changeChart(int mode)
 
 bool TMainForm::execFFT()
 {
-    if (RG_DispSelect->itemIndex() == 0) return false;
-    if (G_WS_CH < 0) return false;
+    if (RG_DispSelect->itemIndex() == 0)
+        return false;
+    if (G_WS_CH < 0)
+        return false;
     if (computing_) {
         // Asked again while the message loop runs inside a computation: that one starts over with the
         // controls as they are then, and its caller draws.
@@ -168,7 +171,8 @@ bool TMainForm::execFFT()
     FlagScope busy(computing_);
     do {
         computeAgain_ = false;
-        if (RG_DispSelect->itemIndex() == 0 || G_WS_CH < 0) return false;
+        if (RG_DispSelect->itemIndex() == 0 || G_WS_CH < 0)
+            return false;
         const int channel = G_WS_CH;
         G_is_FFT_Initialized = false;
 
@@ -193,7 +197,8 @@ bool TMainForm::execFFT()
         bool interrupted = false;
         for (int i = 0; i < n; ++i) {
             double x = sign * points.Y(static_cast<size_t>(i));
-            if (m_cwavelet.getWaveletResult(&x, result)) G_WavletResult.push_back(std::move(result[0]));
+            if (m_cwavelet.getWaveletResult(&x, result))
+                G_WavletResult.push_back(std::move(result[0]));
             if (i % kSamplesPerPump == 0) {
                 ProgressBar1->setPosition(i);
                 Application->ProcessMessages();
@@ -206,7 +211,8 @@ bool TMainForm::execFFT()
                 }
             }
         }
-        if (interrupted) continue;
+        if (interrupted)
+            continue;
         m_cwavelet.getLastResult(result);
         G_WavletResult.push_back(std::move(result[0]));
         ProgressBar1->setPosition(0);
@@ -218,26 +224,31 @@ bool TMainForm::execFFT()
 
 void TMainForm::chgFftDisp()
 {
-    if (RG_DispSelect->itemIndex() == 0) return;
+    if (RG_DispSelect->itemIndex() == 0)
+        return;
     if (G_WS_CH < 0) {
         Application->MessageBox("CHが選択されていません", "Warning", MB_ICONWARNING);
         return;
     }
     // A computation running underneath is followed by its caller's drawing.
-    if (computing_) return;
+    if (computing_)
+        return;
     if (drawing_) {
         drawAgain_ = true;
         return;
     }
-    if (G_Sample <= 0) return;
+    if (G_Sample <= 0)
+        return;
     FlagScope busy(drawing_);
     do {
         drawAgain_ = false;
-        if (RG_DispSelect->itemIndex() != 1 || G_WS_CH < 0) return;
+        if (RG_DispSelect->itemIndex() != 1 || G_WS_CH < 0)
+            return;
         int P = 0;
         getPageDataNum(&P, nullptr);
         // A typed time range names no page length: the map keeps what it shows.
-        if (P <= 0) return;
+        if (P <= 0)
+            return;
 
         fft_info info;
         spectrogramSettings(&info);
@@ -249,12 +260,14 @@ void TMainForm::chgFftDisp()
             drawing_ = false;
             execFFT();
             drawing_ = true;
-            if (RG_DispSelect->itemIndex() != 1 || G_WS_CH < 0) return;
+            if (RG_DispSelect->itemIndex() != 1 || G_WS_CH < 0)
+                return;
         }
         const int F = columnCount(W, O, P);
         const int R = static_cast<int>(G_WavletResult.size());
         int page = 1;
-        if (!TryStrToInt(L_Present->text(), page) || page < 1) page = 1;
+        if (!TryStrToInt(L_Present->text(), page) || page < 1)
+            page = 1;
         const int points = G_TChart[G_WS_CH]->Series(0)->Count();
 
         InitCanvas(W, O, P);
@@ -263,11 +276,11 @@ void TMainForm::chgFftDisp()
 
         resetProgressBar(F);
         // An empty channel starts at its first frame rather than dividing 0 by 0.
-        const int first = points > 0
-                              ? static_cast<int>((static_cast<double>(static_cast<int64_t>(page - 1) * P) / points) * R)
-                              : 0;
+        const int first =
+            points > 0 ? static_cast<int>((static_cast<double>(static_cast<int64_t>(page - 1) * P) / points) * R) : 0;
         std::vector<double> zeroFrame;
-        if (R < first + F) zeroFrame.assign(static_cast<size_t>(G_YlimIndex_end) + 1, 0.0);
+        if (R < first + F)
+            zeroFrame.assign(static_cast<size_t>(G_YlimIndex_end) + 1, 0.0);
         paintColumns(first, F, zeroFrame);
         ProgressBar1->setPosition(0);
 
@@ -284,10 +297,12 @@ void TMainForm::chgFftDisp()
 
 void TMainForm::btn_FftUpdateClick(TObject*)
 {
-    if (G_McpCnt == 0) return;
+    if (G_McpCnt == 0)
+        return;
     // A load or filter pass running underneath computes and draws the map itself when it ends, with
     // the fields as they are then.
-    if (longWorkRunning()) return;
+    if (longWorkRunning())
+        return;
     const double fs = G_Sample;
     double hs = 0;
     double he = 0;
@@ -318,5 +333,6 @@ void TMainForm::btn_FftUpdateClick(TObject*)
 
     ColorBar->setVisible(false);
     WaveletCanvas->setVisible(false);
-    if (execFFT()) chgFftDisp();
+    if (execFFT())
+        chgFftDisp();
 }

@@ -67,8 +67,7 @@ struct World {
             G_C_CH[c]->setEnabled(true);
             G_C_CH[c]->setChecked(true);
         }
-        for (int i = 0; i < kRows; i += 5000)
-            G_AnnotationInfo.push_back({i, i / 5000 % 7, "label"});
+        for (int i = 0; i < kRows; i += 5000) G_AnnotationInfo.push_back({i, i / 5000 % 7, "label"});
         G_McpCnt = kIntervalMs;
         G_Sample = 1000.0 / kIntervalMs;
         G_datetime = ISO8601ToDate("2021-12-01T10:15:30.250+09:00");
@@ -92,7 +91,7 @@ struct World {
             f.R_FFTSelect->Click();
             f.cmb_WindowCycle->setItemIndex(1);  // 256
             f.cmb_Overlap->setItemIndex(4);      // 128
-            const char* bands[8][3] = {{"Delta", "0.5", "4"}, {"Theta", "4", "8"},   {"Alpha", "8", "13"},
+            const char* bands[8][3] = {{"Delta", "0.5", "4"}, {"Theta", "4", "8"},    {"Alpha", "8", "13"},
                                        {"Beta", "13", "30"},  {"Gamma", "30", "100"}, {"Slow", "0.1", "1"},
                                        {"Mains", "45", "55"}, {"Wide", "1", "100"}};
             for (int k = 0; k < 8; ++k) {
@@ -109,8 +108,7 @@ struct World {
 
     void clearOut()
     {
-        for (const auto& e : std::filesystem::directory_iterator(out.Root()))
-            std::filesystem::remove(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(out.Root())) std::filesystem::remove(e.path());
     }
 };
 
@@ -142,10 +140,7 @@ double runPeakMb(TDataConvert_Form& f)
     return (peak - before) / 1024.0;
 }
 
-double needMb(int channels)
-{
-    return (channels + 1.0) * kRows * sizeof(double) / (1024.0 * 1024.0);
-}
+double needMb(int channels) { return (channels + 1.0) * kRows * sizeof(double) / (1024.0 * 1024.0); }
 
 double g_ourWaveformSeconds = 0;
 
@@ -178,10 +173,7 @@ void runBench(benchmark::State& state, int lpf, int hpf, int bsf, int movAve, bo
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRows * kChannels);
 }
 
-void BM_Waveform_FirOff(benchmark::State& state)
-{
-    runBench(state, 0, 0, 0, 0, false, &g_ourWaveformSeconds);
-}
+void BM_Waveform_FirOff(benchmark::State& state) { runBench(state, 0, 0, 0, 0, false, &g_ourWaveformSeconds); }
 
 void BM_Reference_PlainFprintf(benchmark::State& state)
 {
@@ -198,8 +190,7 @@ void BM_Reference_PlainFprintf(benchmark::State& state)
         size_t anno = 0;
         for (int i = 0; i < kRows; ++i) {
             std::fputs(stamp.format(startMs + static_cast<int64_t>(i) * kIntervalMs).c_str(), f);
-            for (int c = 0; c < kChannels; ++c)
-                std::fprintf(f, ",%.3lf", (*G_RawData_CH[c])[i]);
+            for (int c = 0; c < kChannels; ++c) std::fprintf(f, ",%.3lf", (*G_RawData_CH[c])[i]);
             if (anno < G_AnnotationInfo.size() && G_AnnotationInfo[anno].position == i)
                 std::fprintf(f, ",%d\r\n", G_AnnotationInfo[anno++].id);
             else
@@ -220,10 +211,7 @@ void BM_Waveform_BandNotchMovAve(benchmark::State& state)
     runBench(state, 4, 5, 1, 5, false);  // LPF 30Hz, HPF 0.5Hz, BSF 50.0Hz, moving average 10
 }
 
-void BM_Fft_W256_O128_8Bands(benchmark::State& state)
-{
-    runBench(state, 0, 0, 0, 0, true);
-}
+void BM_Fft_W256_O128_8Bands(benchmark::State& state) { runBench(state, 0, 0, 0, 0, true); }
 
 }  // namespace
 

@@ -30,8 +30,7 @@ double bestNanosPerCall(int N, F&& call)
     double best = 1e300;
     for (int rep = 0; rep < 5; ++rep) {
         const auto t0 = clock::now();
-        for (int k = 0; k < iters; ++k)
-            call();
+        for (int k = 0; k < iters; ++k) call();
         best = std::min(best, std::chrono::duration<double, std::nano>(clock::now() - t0).count() / iters);
     }
     return best;
@@ -82,8 +81,7 @@ void BM_FFT_Forward(benchmark::State& state)
         benchmark::DoNotOptimize(im.data());
         benchmark::ClobberMemory();
     };
-    for (auto _ : state)
-        call();
+    for (auto _ : state) call();
 
     FftwForward fftw(N);
     const double oursNs = bestNanosPerCall(N, call);
@@ -96,11 +94,10 @@ void BM_FFT_Forward(benchmark::State& state)
 void BM_FFTW_Forward(benchmark::State& state)
 {
     FftwForward fftw(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        fftw.run();
+    for (auto _ : state) fftw.run();
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_FFT_Forward)->Arg(256)->Arg(1024)->Arg(4096)->Arg(8192);
 BENCHMARK(BM_FFTW_Forward)->Arg(256)->Arg(1024)->Arg(4096)->Arg(8192);

@@ -82,8 +82,7 @@ public:
         forward_ = fftw_plan_dft_r2c_1d(n, in_, spec_, FFTW_MEASURE);
         backward_ = fftw_plan_dft_c2r_1d(n, spec_, in_, FFTW_MEASURE);
         std::fill(in_, in_ + n, 0.0);
-        for (int k = 0; k < nh_; ++k)
-            in_[k] = kernel[k] / n;   // c2r does not scale
+        for (int k = 0; k < nh_; ++k) in_[k] = kernel[k] / n;  // c2r does not scale
         fftw_execute(forward_);
         std::memcpy(h_, spec_, sizeof(fftw_complex) * (n / 2 + 1));
     }
@@ -108,15 +107,13 @@ public:
             s = start - shift;
             const long long to = std::min(start + seg, ext);
             long long t = start;
-            for (; t < to && t < E; ++t)
-                in_[t - start] = 2 * x[0] - x[E - t];
+            for (; t < to && t < E; ++t) in_[t - start] = 2 * x[0] - x[E - t];
             const long long midEnd = std::min(to, E + nx);
             if (t < midEnd) {
                 std::copy(x.data() + (t - E), x.data() + (midEnd - E), in_ + (t - start));
                 t = midEnd;
             }
-            for (; t < to; ++t)
-                in_[t - start] = 2 * x[nx - 1] - x[nx - 2 - (t - E - nx)];
+            for (; t < to; ++t) in_[t - start] = 2 * x[nx - 1] - x[nx - 2 - (t - E - nx)];
             std::fill(in_ + (to - start), in_ + n_, 0.0);
             fftw_execute(forward_);
             for (int k = 0; k <= n_ / 2; ++k) {
@@ -125,15 +122,12 @@ public:
                 spec_[k][1] = a * h_[k][1] + b * h_[k][0];
             }
             fftw_execute(backward_);
-            for (long long k = 0; k < overlap; ++k)
-                in_[k] += carry_[k];
-            for (long long q = std::max(0LL, s); q < std::min(s + seg, nx); ++q)
-                y[q] = in_[q - s];
+            for (long long k = 0; k < overlap; ++k) in_[k] += carry_[k];
+            for (long long q = std::max(0LL, s); q < std::min(s + seg, nx); ++q) y[q] = in_[q - s];
             std::copy(in_ + seg, in_ + n_, carry_.begin());
         }
         s += seg;
-        for (long long q = std::max(0LL, s); q < std::min(s + overlap, nx); ++q)
-            y[q] = carry_[q - s];
+        for (long long q = std::max(0LL, s); q < std::min(s + overlap, nx); ++q) y[q] = carry_[q - s];
     }
 
 private:
@@ -203,18 +197,22 @@ void BM_FIRFilt(benchmark::State& state, double lpf, double hpf, double bsf, dou
         if (!(refErr <= 1e-9))
             state.SkipWithError("FFTW reference differs from the direct sum by more than 1e-9");
         std::vector<double> copy, result;
-        const double oursSec = bestSeconds([&] { copy = x; result = std::vector<double>(); },
-                                           [&] {
-                                               result = f.FIRFilt(std::move(copy));
-                                               benchmark::DoNotOptimize(result.data());
-                                           });
+        const double oursSec = bestSeconds(
+            [&] {
+                copy = x;
+                result = std::vector<double>();
+            },
+            [&] {
+                result = f.FIRFilt(std::move(copy));
+                benchmark::DoNotOptimize(result.data());
+            });
         const double fftwSec = bestSeconds([] {},
                                            [&] {
                                                ref.run(x, y);
                                                benchmark::DoNotOptimize(y.data());
                                            });
         state.counters["fftw_items_per_second"] = kSamples / fftwSec;
-        state.counters["ratio"] = fftwSec / oursSec;   // above 1: faster than FFTW
+        state.counters["ratio"] = fftwSec / oursSec;  // above 1: faster than FFTW
     }
     SetOverlapAddThreads(0);
 }
@@ -247,8 +245,7 @@ void BM_OverlapAddLength(benchmark::State& state, double lpf, double hpf)
     const std::vector<double> kernel = CreateFilter(kRate, hpf, lpf, 0);
     const int nh = static_cast<int>(kernel.size());
     std::vector<double> re(n, 0.0), im(n, 0.0);
-    for (int k = 0; k < nh; ++k)
-        re[k] = kernel[k] * n;
+    for (int k = 0; k < nh; ++k) re[k] = kernel[k] * n;
     FFT(re.data(), im.data(), n, FORWARD);
     SetOverlapAddThreads(1);
     for (auto _ : state) {
@@ -268,19 +265,41 @@ void BM_OverlapAddLength(benchmark::State& state, double lpf, double hpf)
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_FIRFilt, lowpass_100Hz, 100.0, 0.0, 0.0, 2.0)
-    ->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FIRFilt, bandstop_50Hz_w2, 0.0, 0.0, 50.0, 2.0)
-    ->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FIRFilt, band_0_5_to_30Hz, 30.0, 0.5, 0.0, 2.0)
-    ->Arg(1)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FIRFilt, highpass_0_1Hz, 0.0, 0.1, 0.0, 2.0)
-    ->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftwOverlapAdd)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OverlapAddLength, band_0_5_to_30Hz, 30.0, 0.5)
-    ->RangeMultiplier(2)->Range(16384, 262144)->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(2)
+    ->Range(16384, 262144)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OverlapAddLength, highpass_0_1Hz, 0.0, 0.1)
-    ->RangeMultiplier(2)->Range(131072, 524288)->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(2)
+    ->Range(131072, 524288)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OverlapAddLength, lowpass_100Hz, 100.0, 0.0)
-    ->RangeMultiplier(2)->Range(512, 8192)->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(2)
+    ->Range(512, 8192)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -19,8 +19,7 @@ const std::vector<std::vector<double>>& channels()
         std::normal_distribution<double> d(0.0, 50.0);
         std::vector<std::vector<double>> c(kChannels, std::vector<double>(kSamples));
         for (auto& ch : c)
-            for (double& v : ch)
-                v = d(rng);
+            for (double& v : ch) v = d(rng);
         return c;
     }();
     return data;
@@ -37,8 +36,7 @@ void BM_IIRFilt_ViewerPass(benchmark::State& state)
             f.IIRInit(100, 0.5, 50, 2, 1000);
             const double* x = in[c].data();
             double* y = out.data();
-            for (int j = 0; j < kSamples; ++j)
-                f.IIRFilt(const_cast<double*>(x + j), y + j, 1);
+            for (int j = 0; j < kSamples; ++j) f.IIRFilt(const_cast<double*>(x + j), y + j, 1);
             benchmark::DoNotOptimize(out.data());
             benchmark::ClobberMemory();
         }
@@ -57,8 +55,7 @@ void BM_IIRFilt_EightPerCall(benchmark::State& state)
         f.IIRInit(100, 0.5, 50, 2, 1000);
         double step[kChannels];
         for (int j = 0; j < kSamples; ++j) {
-            for (int c = 0; c < kChannels; ++c)
-                step[c] = in[c][j];
+            for (int c = 0; c < kChannels; ++c) step[c] = in[c][j];
             f.IIRFilt(step, &out[static_cast<size_t>(j) * kChannels], kChannels);
         }
         benchmark::DoNotOptimize(out.data());

@@ -54,7 +54,7 @@ void BM_CalcWavelet_8h_250Hz(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * kSamples, benchmark::Counter::kIsRate);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_CalcWavelet_8h_250Hz)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK_MAIN();

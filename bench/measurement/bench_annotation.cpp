@@ -71,7 +71,8 @@ void BM_OpenAndReadAll_95MB(benchmark::State& state)
 BENCHMARK(BM_OpenAndReadAll_95MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same reads on a document already open: the cost of the indexed lookups alone.
-void BM_ReadAllOpened(benchmark::State& state) {
+void BM_ReadAllOpened(benchmark::State& state)
+{
     static LargeFile file;
     if (openAnnotationinfo(file.Path()) != kAnnotations) {
         state.SkipWithError("open failed");
@@ -109,7 +110,8 @@ bool WriteManyAttributes(const std::string& path)
     for (int i = 0; i < 64; ++i) element += " a" + std::to_string(i) + "=\"\"";
     element += "/>\r\n";
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     std::fputs("<?xml version=\"1.0\"?>\r\n<data>\r\n", f);
     for (size_t written = 0; written < 100'000'000; written += element.size()) std::fputs(element.c_str(), f);
     std::fputs("<annotations><annotation><id>1</id><position>5</position></annotation></annotations></data>\r\n", f);
@@ -130,15 +132,18 @@ void OpenOnce(benchmark::State& state, const std::string& path, int expected)
 
 void BM_OpenAttributeFlood_1MB(benchmark::State& state)
 {
-    static MadeFile file("flood_1MB.xml", [](const std::string& p) { test_support::WriteAttributeFloodFile(p, 100000); });
+    static MadeFile file("flood_1MB.xml", [](const std::string& p) {
+        test_support::WriteAttributeFloodFile(p, 100000);
+    });
     OpenOnce(state, file.Path(), 0);
 }
 BENCHMARK(BM_OpenAttributeFlood_1MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenAttributeFlood_100MB(benchmark::State& state)
 {
-    static MadeFile file("flood_100MB.xml",
-                         [](const std::string& p) { test_support::WriteAttributeFloodFile(p, 100000, 101); });
+    static MadeFile file("flood_100MB.xml", [](const std::string& p) {
+        test_support::WriteAttributeFloodFile(p, 100000, 101);
+    });
     OpenOnce(state, file.Path(), 0);
 }
 BENCHMARK(BM_OpenAttributeFlood_100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -153,7 +158,9 @@ BENCHMARK(BM_OpenManyAttributes_100MB)->Unit(benchmark::kMillisecond)->Iteration
 // 30,000 attributes stay within the bound: the loader against the library's own parse.
 MadeFile& Flood30k()
 {
-    static MadeFile file("flood_30k.xml", [](const std::string& p) { test_support::WriteAttributeFloodFile(p, 30000); });
+    static MadeFile file("flood_30k.xml", [](const std::string& p) {
+        test_support::WriteAttributeFloodFile(p, 30000);
+    });
     return file;
 }
 

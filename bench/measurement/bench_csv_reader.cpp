@@ -36,10 +36,12 @@ constexpr double kPi = 3.14159265358979323846;
 // The log lives in a fresh temporary folder for the whole run.
 class TestLog {
 public:
-    TestLog() {
+    TestLog()
+    {
         path_ = dir_.Path("bench_20211201_100000.csv");
         FILE* f = std::fopen(path_.c_str(), "wb");
-        if (!f) throw std::runtime_error("cannot write " + path_);
+        if (!f)
+            throw std::runtime_error("cannot write " + path_);
         std::fputs("Time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,annotation\r\n", f);
         std::mt19937 rng(1);
         std::normal_distribution<double> noise(0.0, 8.0);
@@ -76,34 +78,41 @@ private:
     int64_t bytes_ = 0;
 };
 
-const TestLog& testLog() {
+const TestLog& testLog()
+{
     static TestLog log;
     return log;
 }
 
-double g_referenceMBps[2] = {0, 0};   // the fgets + strtod loop by mode, measured first
+double g_referenceMBps[2] = {0, 0};  // the fgets + strtod loop by mode, measured first
 
-void startPass(const benchmark::State& state) {
-    if (state.range(0) == 0) malloc_trim(0);
+void startPass(const benchmark::State& state)
+{
+    if (state.range(0) == 0)
+        malloc_trim(0);
 }
 
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
     return std::chrono::duration<double>(b - a).count();
 }
 
 // MB/s over the passes' own wall-clock time (memory handed back before a pass is not counted).
-double reportRate(benchmark::State& state, int64_t bytesPerPass, double secs, bool reference) {
+double reportRate(benchmark::State& state, int64_t bytesPerPass, double secs, bool reference)
+{
     state.SetBytesProcessed(state.iterations() * bytesPerPass);
     const double mbps = static_cast<double>(bytesPerPass) * static_cast<double>(state.iterations()) / 1e6 / secs;
     state.counters["MB_per_s"] = mbps;
     const double ref = g_referenceMBps[state.range(0) != 0];
-    if (!reference && ref > 0) state.counters["x_fgets_strtod"] = mbps / ref;
-    state.SetLabel(std::to_string(bytesPerPass / 1000000) + " MB log, " +
-                   (state.range(0) ? "warm heap" : "fresh memory"));
+    if (!reference && ref > 0)
+        state.counters["x_fgets_strtod"] = mbps / ref;
+    state.SetLabel(
+        std::to_string(bytesPerPass / 1000000) + " MB log, " + (state.range(0) ? "warm heap" : "fresh memory"));
     return mbps;
 }
 
-void BM_FgetsStrtodLoop(benchmark::State& state) {
+void BM_FgetsStrtodLoop(benchmark::State& state)
+{
     const TestLog& log = testLog();
     double secs = 0;
     size_t rows = 0;
@@ -116,11 +125,13 @@ void BM_FgetsStrtodLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(data);
         secs += seconds(t0, std::chrono::steady_clock::now());
     }
-    if (rows != static_cast<size_t>(kRows)) state.SkipWithError("row count");
+    if (rows != static_cast<size_t>(kRows))
+        state.SkipWithError("row count");
     g_referenceMBps[state.range(0) != 0] = reportRate(state, log.bytes(), secs, true);
 }
 
-void BM_CsvReader(benchmark::State& state) {
+void BM_CsvReader(benchmark::State& state)
+{
     const TestLog& log = testLog();
     double secs = 0;
     size_t rows = 0;
@@ -146,24 +157,28 @@ void BM_CsvReader(benchmark::State& state) {
         rows = data[0].size();
         benchmark::DoNotOptimize(data);
         secs += seconds(t0, std::chrono::steady_clock::now());
-        if (interval != 4.0) state.SkipWithError("interval");
+        if (interval != 4.0)
+            state.SkipWithError("interval");
     }
-    if (rows != static_cast<size_t>(kRows)) state.SkipWithError("row count");
+    if (rows != static_cast<size_t>(kRows))
+        state.SkipWithError("row count");
     reportRate(state, log.bytes(), secs, false);
 }
 
-}   // namespace
+}  // namespace
 
 // The reference first, so that the reader's figure can be given as a multiple of it.
 BENCHMARK(BM_FgetsStrtodLoop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CsvReader)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Large blocks from the heap rather than from mmap, so that "warm heap" passes can reuse them.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     testLog();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

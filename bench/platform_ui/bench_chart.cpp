@@ -18,9 +18,9 @@ namespace {
 
 constexpr double kSec = 1.0 / 86400.0;
 constexpr int kRate = 250;
-constexpr std::size_t kPoints = std::size_t(8) * 3600 * kRate;   // 7,200,000
+constexpr std::size_t kPoints = std::size_t(8) * 3600 * kRate;  // 7,200,000
 constexpr int kCharts = 8;
-constexpr double kStart = 46000.0 + 9 * 3600 * kSec;   // a clock time: 09:00:00
+constexpr double kStart = 46000.0 + 9 * 3600 * kSec;  // a clock time: 09:00:00
 
 QApplication& App()
 {
@@ -147,7 +147,7 @@ void BM_Repaint(benchmark::State& state)
     std::size_t k = 0;
     for (auto _ : state) {
         TChart& chart = *charts[k % kCharts];
-        const int n = int((k * 7919) % std::size_t(pages));   // pages spread over the log
+        const int n = int((k * 7919) % std::size_t(pages));  // pages spread over the log
         const double start = kStart + n * page;
         TChartAxis& bottom = chart.BottomAxis();
         bottom.setMinimum(0);
@@ -165,6 +165,6 @@ void BM_Repaint(benchmark::State& state)
 }
 BENCHMARK(BM_Repaint)->Arg(5)->Arg(1800)->Arg(8 * 3600)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -18,7 +18,7 @@ inline void FgetsStrtodRead(const std::string& path, std::vector<double>* data, 
     if (!f)
         return;
     char line[1024];
-    if (std::fgets(line, sizeof line, f)) {   // header
+    if (std::fgets(line, sizeof line, f)) {  // header
         while (std::fgets(line, sizeof line, f)) {
             char* p = std::strchr(line, ',');
             if (!p)

@@ -68,7 +68,8 @@ std::string WriteLog(const std::string& name, int rows)
 {
     const std::string path = Folder().Path(name);
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + path);
+    if (!f)
+        throw std::runtime_error("cannot write " + path);
     std::fputs("Time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,annotation\r\n", f);
     std::mt19937 rng(1);
     std::normal_distribution<double> noise(0.0, 8.0);
@@ -119,11 +120,13 @@ double PeakRssBytes()
 double AnonHugeBytes()
 {
     FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
-    if (!f) return 0;
+    if (!f)
+        return 0;
     char line[256];
     double kb = 0;
     while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "AnonHugePages: %lf kB", &kb) == 1) break;
+        if (std::sscanf(line, "AnonHugePages: %lf kB", &kb) == 1)
+            break;
     std::fclose(f);
     return kb * 1024.0;
 }
@@ -150,7 +153,8 @@ struct Viewer {
         SetSettingFileFolder(Folder().Root().string() + "/");
         app->SetMessageBoxResponder([](const std::string&, const std::string&, int) { return IDOK; });
         app->SetModalResponder([](TForm& f) {
-            if (auto* d = dynamic_cast<TLoading_Form*>(&f)) d->btn_OK->Click();
+            if (auto* d = dynamic_cast<TLoading_Form*>(&f))
+                d->btn_OK->Click();
             return mrOk;
         });
         app->SetOpenDialogResponder([this](TOpenDialog& d) {
@@ -170,9 +174,9 @@ struct Viewer {
 
     void filters(bool on)
     {
-        form->C_LPF->setItemIndex(4);     // 30 Hz
-        form->C_HPF->setItemIndex(5);     // 0.5 Hz
-        form->C_BSF->setItemIndex(1);     // 50 Hz
+        form->C_LPF->setItemIndex(4);  // 30 Hz
+        form->C_HPF->setItemIndex(5);  // 0.5 Hz
+        form->C_BSF->setItemIndex(1);  // 50 Hz
         form->C_BSF_W->setItemIndex(0);
         form->C_MovAve->setItemIndex(5);  // 10 samples
         form->CK_IIR->setChecked(on);
@@ -182,7 +186,8 @@ struct Viewer {
     {
         chosen = path;
         form->B_FileSelect->Click();
-        if (G_McpCnt != 4) throw std::runtime_error("the log did not load: " + path);
+        if (G_McpCnt != 4)
+            throw std::runtime_error("the log did not load: " + path);
     }
 
     void repaintCharts()
@@ -210,7 +215,8 @@ void BM_FgetsStrtodLoop(benchmark::State& state)
         bench_support::FgetsStrtodRead(path, data, kChannels);
         benchmark::DoNotOptimize(data);
         secs += Seconds(t0, std::chrono::steady_clock::now());
-        if (data[0].size() != std::size_t(kMillionRows)) state.SkipWithError("row count");
+        if (data[0].size() != std::size_t(kMillionRows))
+            state.SkipWithError("row count");
     }
     g_referenceSeconds = secs / double(state.iterations());
 }
@@ -232,27 +238,23 @@ void LoadMillionRows(benchmark::State& state, bool filtered)
         secs += Seconds(t0, std::chrono::steady_clock::now());
     }
     const double mean = secs / double(state.iterations());
-    if (g_referenceSeconds > 0) state.counters["x_fgets_strtod_time"] = mean / g_referenceSeconds;
+    if (g_referenceSeconds > 0)
+        state.counters["x_fgets_strtod_time"] = mean / g_referenceSeconds;
     state.counters["file_MB"] = double(FileSize(path)) / 1e6;
     state.SetLabel(filtered ? "filter on: 3 IIR stages, moving average 10" : "filter off");
 }
 
-void BM_LoadMillionRows(benchmark::State& state)
-{
-    LoadMillionRows(state, false);
-}
+void BM_LoadMillionRows(benchmark::State& state) { LoadMillionRows(state, false); }
 
-void BM_LoadMillionRowsFiltered(benchmark::State& state)
-{
-    LoadMillionRows(state, true);
-}
+void BM_LoadMillionRowsFiltered(benchmark::State& state) { LoadMillionRows(state, true); }
 
 bool g_eightHoursLoaded = false;
 
 void LoadEightHours()
 {
     Viewer& v = View();
-    if (g_eightHoursLoaded) return;
+    if (g_eightHoursLoaded)
+        return;
     v.filters(false);
     v.load(EightHourLog());
     g_eightHoursLoaded = true;
@@ -285,7 +287,7 @@ void BM_FilterPassEightHours(benchmark::State& state)
     v.form->C_HPF->setItemIndex(5);
     v.form->C_BSF->setItemIndex(1);
     v.form->C_MovAve->setItemIndex(5);
-    v.form->CK_IIR->setChecked(true);   // the first pass, not timed
+    v.form->CK_IIR->setChecked(true);  // the first pass, not timed
     for (auto _ : state) v.form->C_IIRValueChange(v.form->C_LPF);
     state.SetLabel("3 IIR stages, moving average 10, 8 channels");
     // Back to the raw curves for the benchmarks after this one.
@@ -309,8 +311,10 @@ void BM_PageFlipEightHours(benchmark::State& state)
             v.form->btn_Back->Click();
         v.repaintCharts();
         const std::string page = v.form->L_Present->text();
-        if (page == v.form->L_All->caption()) forward = false;
-        if (page == "1") forward = true;
+        if (page == v.form->L_All->caption())
+            forward = false;
+        if (page == "1")
+            forward = true;
     }
     state.SetLabel(v.form->C_TimeRange->text() + " pages, 8 charts of 7,200,000 points repainted");
 }
@@ -336,7 +340,8 @@ BENCHMARK(BM_LoadMillionRowsFiltered)->Unit(benchmark::kMillisecond)->UseRealTim
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     View();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

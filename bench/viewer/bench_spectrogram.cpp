@@ -44,8 +44,8 @@ TMainForm& Window()
 {
     static TMainForm* form = [] {
         App();
-        const std::string folder = std::filesystem::temp_directory_path() / ("bench_spectrogram_" +
-                                                                             std::to_string(getpid()));
+        const std::string folder = std::filesystem::temp_directory_path() /
+                                   ("bench_spectrogram_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         SetSettingFileFolder(folder);
         auto* f = new TMainForm(Application);
@@ -66,8 +66,7 @@ TMainForm& Window()
         const double step = 4.0 / 86400000.0;
         for (int i = 0; i < kSamples; ++i) {
             const double t = double(i) / kRate;
-            series->AddXY(i * step, 60 * std::sin(2 * M_PI * 10 * t) + 25 * std::sin(2 * M_PI * 1.3 * t) +
-                                        noise(rng));
+            series->AddXY(i * step, 60 * std::sin(2 * M_PI * 10 * t) + 25 * std::sin(2 * M_PI * 1.3 * t) + noise(rng));
         }
         G_C_CH[0]->setEnabled(true);
         f->R_CH1->setChecked(true);
@@ -100,7 +99,8 @@ void BM_FramesFromTheChart(benchmark::State& state)
     TMainForm& f = Window();
     UseWindow(256, 64);
     for (auto _ : state) {
-        if (!f.execFFT()) state.SkipWithError("no frames");
+        if (!f.execFFT())
+            state.SkipWithError("no frames");
         benchmark::DoNotOptimize(G_WavletResult.data());
     }
     state.counters["frames"] = double(G_WavletResult.size());
@@ -120,7 +120,8 @@ void BM_FramesFromAVector(benchmark::State& state)
         frames.reserve(kSamples / 192 + 2);
         std::vector<fft_result> out;
         for (double x : samples)
-            if (calc.getWaveletResult(&x, out)) frames.push_back(std::move(out[0]));
+            if (calc.getWaveletResult(&x, out))
+                frames.push_back(std::move(out[0]));
         calc.getLastResult(out);
         frames.push_back(std::move(out[0]));
         benchmark::DoNotOptimize(frames.data());
@@ -133,7 +134,8 @@ void DrawPage(benchmark::State& state, int position)
 {
     TMainForm& f = Window();
     UseWindow(128, 64);
-    if (!f.execFFT()) state.SkipWithError("no frames");
+    if (!f.execFFT())
+        state.SkipWithError("no frames");
     f.C_TimeRange->setItemIndex(position);
     f.L_Present->setText("1");
     const bool fast = state.range(0) == 1;
@@ -166,7 +168,8 @@ void BM_NextPageOnTheMap(benchmark::State& state)
 {
     TMainForm& f = Window();
     UseWindow(256, 64);
-    if (!f.execFFT()) state.SkipWithError("no frames");
+    if (!f.execFFT())
+        state.SkipWithError("no frames");
     f.C_TimeRange->setItemIndex(kThirtySeconds);
     f.L_Present->setText("1");
     for (auto _ : state) {

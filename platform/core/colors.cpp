@@ -25,10 +25,7 @@ namespace {
 constexpr double kHlsMax = 240.0;
 
 // Rounds halves to even, as the platform's conversion does.
-int roundEven(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // One channel's level on the 0..240 scale, from the hue of that channel.
 double hueLevel(double low, double high, double hue)

@@ -20,16 +20,19 @@ constexpr int64_t kUnixEpochDays = 25569;
 // Far beyond any real date; keeps the integer arithmetic and time_t safe for absurd inputs.
 constexpr double kMaxAbsMs = 1e16;
 
-int64_t floorDiv(int64_t a, int64_t b) {
+int64_t floorDiv(int64_t a, int64_t b)
+{
     int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
     return q;
 }
 
 int64_t floorMod(int64_t a, int64_t b) { return a - floorDiv(a, b) * b; }
 
 // Days since 1 Jan 1970 of a proleptic Gregorian date.
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
+{
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -38,7 +41,8 @@ int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d)
+{
     z += 719468;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -52,7 +56,8 @@ void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
 
 bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-int daysInMonth(int y, int m) {
+int daysInMonth(int y, int m)
+{
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
@@ -70,20 +75,26 @@ int daysInMonth(int y, int m) {
 
 // A date-time as continuous milliseconds since 30 Dec 1899, rounded to the nearest one. Non-finite
 // values give 0, absurd ones are clamped.
-int64_t toMs(TDateTime t) {
+int64_t toMs(TDateTime t)
+{
     double v = std::round(t * static_cast<double>(kMsPerDay));
-    if (std::isnan(v)) return 0;
-    if (v > kMaxAbsMs) v = kMaxAbsMs;
-    if (v < -kMaxAbsMs) v = -kMaxAbsMs;
+    if (std::isnan(v))
+        return 0;
+    if (v > kMaxAbsMs)
+        v = kMaxAbsMs;
+    if (v < -kMaxAbsMs)
+        v = -kMaxAbsMs;
     const int64_t encoded = static_cast<int64_t>(v);
-    if (encoded >= 0) return encoded;
-    const int64_t days = encoded / kMsPerDay;   // toward zero: the whole days
+    if (encoded >= 0)
+        return encoded;
+    const int64_t days = encoded / kMsPerDay;  // toward zero: the whole days
     return days * kMsPerDay + (-encoded) % kMsPerDay;
 }
 
 // Continuous milliseconds since 30 Dec 1899 to a date-time: one division of exact integers, so
 // converting back with toMs gives the same count.
-TDateTime fromMs(int64_t ms) {
+TDateTime fromMs(int64_t ms)
+{
     const int64_t days = floorDiv(ms, kMsPerDay);
     const int64_t timeOfDay = floorMod(ms, kMsPerDay);
     const int64_t encoded = days >= 0 ? ms : days * kMsPerDay - timeOfDay;
@@ -91,10 +102,12 @@ TDateTime fromMs(int64_t ms) {
 }
 
 // UTC milliseconds since 30 Dec 1899 to local ones, with the zone's offset at that instant.
-bool utcToLocal(int64_t utcMs, int64_t& localMs, long& offsetSec) {
+bool utcToLocal(int64_t utcMs, int64_t& localMs, long& offsetSec)
+{
     const time_t sec = static_cast<time_t>(floorDiv(utcMs, kMsPerSec) - kUnixEpochDays * 86400);
     struct tm tmv;
-    if (!localtime_r(&sec, &tmv)) return false;
+    if (!localtime_r(&sec, &tmv))
+        return false;
     offsetSec = tmv.tm_gmtoff;
     localMs = utcMs + static_cast<int64_t>(tmv.tm_gmtoff) * kMsPerSec;
     return true;
@@ -105,10 +118,11 @@ struct Civil {
     int64_t year;
     unsigned month, day;
     int hour, min, sec, msec;
-    int64_t days;   // since 1 Jan 1970
+    int64_t days;  // since 1 Jan 1970
 };
 
-Civil splitMs(int64_t ms) {
+Civil splitMs(int64_t ms)
+{
     Civil c;
     const int64_t days1899 = floorDiv(ms, kMsPerDay);
     int64_t rest = floorMod(ms, kMsPerDay);
@@ -123,7 +137,8 @@ Civil splitMs(int64_t ms) {
     return c;
 }
 
-struct tm toTm(const Civil& c) {
+struct tm toTm(const Civil& c)
+{
     struct tm tmv;
     std::memset(&tmv, 0, sizeof tmv);
     tmv.tm_year = static_cast<int>(c.year - 1900);
@@ -132,7 +147,7 @@ struct tm toTm(const Civil& c) {
     tmv.tm_hour = c.hour;
     tmv.tm_min = c.min;
     tmv.tm_sec = c.sec;
-    tmv.tm_wday = static_cast<int>(floorMod(c.days + 4, 7));   // 1 Jan 1970 was a Thursday
+    tmv.tm_wday = static_cast<int>(floorMod(c.days + 4, 7));  // 1 Jan 1970 was a Thursday
     tmv.tm_yday = static_cast<int>(c.days - daysFromCivil(c.year, 1, 1));
     tmv.tm_isdst = -1;
     return tmv;
@@ -140,20 +155,24 @@ struct tm toTm(const Civil& c) {
 
 // The local zone's offset in force at a local wall-clock time (mktime's choice for times that
 // a DST change skips or repeats).
-long localOffsetAt(const Civil& c) {
+long localOffsetAt(const Civil& c)
+{
     struct tm tmv = toTm(c);
     errno = 0;
-    if (mktime(&tmv) == static_cast<time_t>(-1) && errno != 0) return 0;
+    if (mktime(&tmv) == static_cast<time_t>(-1) && errno != 0)
+        return 0;
     return tmv.tm_gmtoff;
 }
 
 inline bool digit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // n digits at p (all present and checked by the caller's length test).
-bool readDigits(const char* p, int n, int& out) {
+bool readDigits(const char* p, int n, int& out)
+{
     int v = 0;
     for (int i = 0; i < n; ++i) {
-        if (!digit(p[i])) return false;
+        if (!digit(p[i]))
+            return false;
         v = v * 10 + (p[i] - '0');
     }
     out = v;
@@ -162,9 +181,11 @@ bool readDigits(const char* p, int n, int& out) {
 
 // YYYY-MM-DDThh:mm:ss[.fraction][Z|+hh[:mm]|-hh[:mm]] to UTC milliseconds since 30 Dec 1899.
 // A time without a zone is UTC. The fraction is rounded to the millisecond.
-bool parseIso(std::string_view s, int64_t& utcMs) {
+bool parseIso(std::string_view s, int64_t& utcMs)
+{
     const size_t n = s.size();
-    if (n < 19) return false;
+    if (n < 19)
+        return false;
     const char* p = s.data();
     int year, month, day, hour, min, sec;
     if (!readDigits(p, 4, year) || p[4] != '-' || !readDigits(p + 5, 2, month) || p[7] != '-' ||
@@ -172,8 +193,8 @@ bool parseIso(std::string_view s, int64_t& utcMs) {
         !readDigits(p + 14, 2, min) || p[16] != ':' || !readDigits(p + 17, 2, sec))
         return false;
     // Year 0000 does not exist in the platform's calendar, which starts at 0001-01-01.
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
-        min > 59 || sec > 59)
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || min > 59 ||
+        sec > 59)
         return false;
 
     size_t i = 19;
@@ -188,11 +209,12 @@ bool parseIso(std::string_view s, int64_t& utcMs) {
                 msec += dgt * scale;
                 scale /= 10;
             } else if (i - start == 3 && dgt >= 5) {
-                ++msec;   // round at the fourth digit; may carry into the next second
+                ++msec;  // round at the fourth digit; may carry into the next second
             }
             ++i;
         }
-        if (i == start) return false;
+        if (i == start)
+            return false;
     }
 
     int64_t offsetMin = 0;
@@ -203,29 +225,35 @@ bool parseIso(std::string_view s, int64_t& utcMs) {
         } else if (z == '+' || z == '-') {
             ++i;
             int oh = 0, om = 0;
-            if (n - i < 2 || !readDigits(p + i, 2, oh)) return false;
+            if (n - i < 2 || !readDigits(p + i, 2, oh))
+                return false;
             i += 2;
             if (i < n) {
-                if (p[i] == ':') ++i;
-                if (n - i < 2 || !readDigits(p + i, 2, om)) return false;
+                if (p[i] == ':')
+                    ++i;
+                if (n - i < 2 || !readDigits(p + i, 2, om))
+                    return false;
                 i += 2;
             }
-            if (oh > 23 || om > 59) return false;
+            if (oh > 23 || om > 59)
+                return false;
             offsetMin = (oh * 60 + om) * (z == '-' ? -1 : 1);
         } else {
             return false;
         }
-        if (i != n) return false;
+        if (i != n)
+            return false;
     }
 
-    const int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
-                         kUnixEpochDays;
+    const int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kUnixEpochDays;
     utcMs = days * kMsPerDay + ((hour * 60 + min) * 60 + sec) * kMsPerSec + msec - offsetMin * 60000;
     return true;
 }
 
-std::string formatOffset(long offsetSec) {
-    if (offsetSec == 0) return "Z";
+std::string formatOffset(long offsetSec)
+{
+    if (offsetSec == 0)
+        return "Z";
     const char sign = offsetSec < 0 ? '-' : '+';
     const long a = (offsetSec < 0 ? -offsetSec : offsetSec) % 86400;
     char buf[32];
@@ -234,28 +262,31 @@ std::string formatOffset(long offsetSec) {
 }
 
 // A wall-clock time with milliseconds and the given offset.
-std::string isoText(const Civil& c, long offsetSec) {
+std::string isoText(const Civil& c, long offsetSec)
+{
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02d.%03d", static_cast<long long>(c.year),
-                  c.month, c.day, c.hour, c.min, c.sec, c.msec);
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02d.%03d", static_cast<long long>(c.year), c.month,
+                  c.day, c.hour, c.min, c.sec, c.msec);
     return buf + formatOffset(offsetSec);
 }
 
-bool isPlainCLocale(const char* name) {
-    return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
-           std::strncmp(name, "C.", 2) == 0;
+bool isPlainCLocale(const char* name)
+{
+    return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 || std::strncmp(name, "C.", 2) == 0;
 }
 
-}   // namespace
+}  // namespace
 
-TDateTime EncodeTime(int hour, int min, int sec, int msec) {
+TDateTime EncodeTime(int hour, int min, int sec, int msec)
+{
     if (hour < 0 || hour >= 24 || min < 0 || min >= 60 || sec < 0 || sec >= 60 || msec < 0 || msec >= 1000)
         throw EConvertError("Invalid argument to time encode");
     const int64_t ms = ((static_cast<int64_t>(hour) * 60 + min) * 60 + sec) * 1000 + msec;
     return fromMs(ms);
 }
 
-void DecodeTime(TDateTime t, int& hour, int& min, int& sec, int& msec) {
+void DecodeTime(TDateTime t, int& hour, int& min, int& sec, int& msec)
+{
     const Civil c = splitMs(toMs(t));
     hour = c.hour;
     min = c.min;
@@ -263,52 +294,63 @@ void DecodeTime(TDateTime t, int& hour, int& min, int& sec, int& msec) {
     msec = c.msec;
 }
 
-bool TryISO8601ToDateView(std::string_view text, TDateTime& out, bool returnUTC) {
+bool TryISO8601ToDateView(std::string_view text, TDateTime& out, bool returnUTC)
+{
     int64_t ms;
-    if (!parseIso(text, ms)) return false;
+    if (!parseIso(text, ms))
+        return false;
     if (!returnUTC) {
         long offset;
-        if (!utcToLocal(ms, ms, offset)) return false;
+        if (!utcToLocal(ms, ms, offset))
+            return false;
     }
     out = fromMs(ms);
     return true;
 }
 
-bool TryISO8601ToDate(const std::string& text, TDateTime& out, bool returnUTC) {
+bool TryISO8601ToDate(const std::string& text, TDateTime& out, bool returnUTC)
+{
     return TryISO8601ToDateView(std::string_view(text), out, returnUTC);
 }
 
-TDateTime ISO8601ToDate(const std::string& text, bool returnUTC) {
+TDateTime ISO8601ToDate(const std::string& text, bool returnUTC)
+{
     TDateTime t;
     if (!TryISO8601ToDate(text, t, returnUTC))
         throw EConvertError("'" + text + "' is not a valid ISO8601 date/time value");
     return t;
 }
 
-std::string DateToISO8601(TDateTime t, bool inputIsUTC) {
+std::string DateToISO8601(TDateTime t, bool inputIsUTC)
+{
     const Civil c = splitMs(toMs(t));
     return isoText(c, inputIsUTC ? 0 : localOffsetAt(c));
 }
 
-std::string UTCToLocalISO8601(TDateTime utc) {
+std::string UTCToLocalISO8601(TDateTime utc)
+{
     const int64_t utcMs = toMs(utc);
     int64_t localMs;
     long offset;
-    if (!utcToLocal(utcMs, localMs, offset)) return isoText(splitMs(utcMs), 0);
+    if (!utcToLocal(utcMs, localMs, offset))
+        return isoText(splitMs(utcMs), 0);
     return isoText(splitMs(localMs), offset);
 }
 
-int64_t MilliSecondsBetween(TDateTime a, TDateTime b) {
+int64_t MilliSecondsBetween(TDateTime a, TDateTime b)
+{
     const int64_t d = toMs(a) - toMs(b);
     return d < 0 ? -d : d;
 }
 
-int CompareDateTime(TDateTime a, TDateTime b) {
+int CompareDateTime(TDateTime a, TDateTime b)
+{
     const int64_t ma = toMs(a), mb = toMs(b);
     return ma < mb ? -1 : (ma > mb ? 1 : 0);
 }
 
-std::string DateTimeToStr(TDateTime t) {
+std::string DateTimeToStr(TDateTime t)
+{
     const Civil c = splitMs(toMs(t));
     struct tm tmv = toTm(c);
     {
@@ -327,8 +369,10 @@ std::string DateTimeToStr(TDateTime t) {
     if (!isPlainCLocale(std::setlocale(LC_TIME, nullptr))) {
         const char* d = nl_langinfo(D_FMT);
         const char* tf = nl_langinfo(T_FMT);
-        if (d && *d) dateFmt = d;
-        if (tf && *tf) timeFmt = tf;
+        if (d && *d)
+            dateFmt = d;
+        if (tf && *tf)
+            timeFmt = tf;
     }
     std::string fmt = dateFmt;
     // As the platform does, midnight exactly shows the date alone.
@@ -341,13 +385,14 @@ std::string DateTimeToStr(TDateTime t) {
     return std::string(buf, len);
 }
 
-TDateTime Now() {
+TDateTime Now()
+{
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    const int64_t utcMs = (static_cast<int64_t>(ts.tv_sec) + kUnixEpochDays * 86400) * kMsPerSec +
-                          ts.tv_nsec / 1000000;
+    const int64_t utcMs = (static_cast<int64_t>(ts.tv_sec) + kUnixEpochDays * 86400) * kMsPerSec + ts.tv_nsec / 1000000;
     int64_t localMs = utcMs;
     long offset;
-    if (!utcToLocal(utcMs, localMs, offset)) localMs = utcMs;
+    if (!utcToLocal(utcMs, localMs, offset))
+        localMs = utcMs;
     return fromMs(localMs);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-using TDateTime = double;   // days since 30 Dec 1899, time of day as the fraction
+using TDateTime = double;  // days since 30 Dec 1899, time of day as the fraction
 
 // A time of day from its parts; EConvertError "Invalid argument to time encode" when a part is out of range.
 TDateTime EncodeTime(int hour, int min, int sec, int msec);
@@ -19,7 +19,7 @@ void DecodeTime(TDateTime t, int& hour, int& min, int& sec, int& msec);
 // text is converted from it, without one it is read as UTC; the result is local time unless returnUTC.
 // Years run from 0001; year 0000 and any other bad text give false (EConvertError for ISO8601ToDate).
 bool TryISO8601ToDate(const std::string& text, TDateTime& out, bool returnUTC = false);
-TDateTime ISO8601ToDate(const std::string& text, bool returnUTC = false);   // EConvertError on bad text
+TDateTime ISO8601ToDate(const std::string& text, bool returnUTC = false);  // EConvertError on bad text
 // The same on a piece of text, without allocating (the log reader's row path).
 bool TryISO8601ToDateView(std::string_view text, TDateTime& out, bool returnUTC = false);
 
@@ -31,7 +31,7 @@ std::string DateToISO8601(TDateTime t, bool inputIsUTC = false);
 // time, this names one instant also around a daylight-saving change.
 std::string UTCToLocalISO8601(TDateTime utc);
 
-int64_t MilliSecondsBetween(TDateTime a, TDateTime b);   // whole ms, never negative
-int CompareDateTime(TDateTime a, TDateTime b);            // -1, 0, 1 at millisecond resolution
-std::string DateTimeToStr(TDateTime t);   // user's short date + long time format
+int64_t MilliSecondsBetween(TDateTime a, TDateTime b);  // whole ms, never negative
+int CompareDateTime(TDateTime a, TDateTime b);          // -1, 0, 1 at millisecond resolution
+std::string DateTimeToStr(TDateTime t);                 // user's short date + long time format
 TDateTime Now();

@@ -11,11 +11,17 @@ public:
 };
 
 // A text that is not a number, a date-time out of range ("Invalid argument to time encode").
-class EConvertError : public Exception { using Exception::Exception; };
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
 // "Cannot open file "%s". %s"
-class EFOpenError : public Exception { using Exception::Exception; };
+class EFOpenError : public Exception {
+    using Exception::Exception;
+};
 // "Cannot create file "%s". %s"
-class EFCreateError : public Exception { using Exception::Exception; };
+class EFCreateError : public Exception {
+    using Exception::Exception;
+};
 // A list index out of range.
 class EListError : public Exception {
 public:
@@ -27,4 +33,6 @@ public:
     }
 };
 // An XML document that cannot be loaded or read.
-class EXMLDocError : public Exception { using Exception::Exception; };
+class EXMLDocError : public Exception {
+    using Exception::Exception;
+};

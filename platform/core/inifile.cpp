@@ -23,8 +23,10 @@ bool SameText(const std::string& a, const std::string& b)
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
         if (x != y)
             return false;
     }
@@ -84,7 +86,13 @@ std::string Utf8ToUtf16(const std::string& s, bool bigEndian)
     out.reserve(s.size() * 2);
     auto put = [&](uint32_t u) {
         char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        if (bigEndian) { out += hi; out += lo; } else { out += lo; out += hi; }
+        if (bigEndian) {
+            out += hi;
+            out += lo;
+        } else {
+            out += lo;
+            out += hi;
+        }
     };
     const size_t n = s.size();
     for (size_t i = 0; i < n;) {
@@ -96,14 +104,30 @@ std::string Utf8ToUtf16(const std::string& s, bool bigEndian)
         } else {
             size_t need = 0;
             uint32_t min = 0;
-            if (c >= 0xC2 && c <= 0xDF) { need = 1; cp = c & 0x1F; min = 0x80; }
-            else if (c >= 0xE0 && c <= 0xEF) { need = 2; cp = c & 0x0F; min = 0x800; }
-            else if (c >= 0xF0 && c <= 0xF4) { need = 3; cp = c & 0x07; min = 0x10000; }
+            if (c >= 0xC2 && c <= 0xDF) {
+                need = 1;
+                cp = c & 0x1F;
+                min = 0x80;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                need = 2;
+                cp = c & 0x0F;
+                min = 0x800;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                need = 3;
+                cp = c & 0x07;
+                min = 0x10000;
+            }
             bool ok = need > 0;
             for (size_t k = 1; ok && k <= need; ++k) {
-                if (i + k >= n) { ok = false; break; }
+                if (i + k >= n) {
+                    ok = false;
+                    break;
+                }
                 unsigned char d = static_cast<unsigned char>(s[i + k]);
-                if ((d & 0xC0) != 0x80) { ok = false; break; }
+                if ((d & 0xC0) != 0x80) {
+                    ok = false;
+                    break;
+                }
                 cp = (cp << 6) | (d & 0x3F);
             }
             if (ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF))
@@ -201,11 +225,9 @@ int WriteAll(int fd, const std::string& bytes)
 // followed, so the link stays and the file it names is replaced. Raises EFCreateError naming path.
 void WriteFileSafely(const std::string& path, const std::string& bytes)
 {
-    auto fail = [&](int err) {
-        return EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(err));
-    };
+    auto fail = [&](int err) { return EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(err)); };
     std::string target = path;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), &std::free);
         if (resolved)
@@ -263,8 +285,7 @@ TMemIniFile::TMemIniFile(const std::string& fileName) : fileName_(fileName)
     std::string raw;
     char buf[65536];
     size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0)
-        raw.append(buf, got);
+    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) raw.append(buf, got);
     if (std::ferror(f.get()))
         throw openError(errno);
 
@@ -292,8 +313,7 @@ void TMemIniFile::Parse(const std::string& text)
     while (start < n) {
         // A line ends at CR, LF or CR LF.
         size_t end = start;
-        while (end < n && text[end] != '\r' && text[end] != '\n')
-            ++end;
+        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
         std::string line = Trim(text.substr(start, end - start));
         start = end;
         if (start < n && text[start] == '\r')
@@ -344,8 +364,7 @@ const TMemIniFile::Line* TMemIniFile::FindKey(const Section& s, const std::strin
     return nullptr;
 }
 
-std::string TMemIniFile::ReadString(const std::string& section, const std::string& ident,
-                                    const std::string& def) const
+std::string TMemIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& def) const
 {
     if (const Section* s = FindSection(section))
         if (const Line* l = FindKey(*s, ident))
@@ -409,18 +428,10 @@ void TMemIniFile::UpdateFile() const
 {
     std::string bytes;
     switch (encoding_) {
-    case TIniEncoding::Ansi:
-        bytes = GetText();
-        break;
-    case TIniEncoding::UTF8:
-        bytes = "\xEF\xBB\xBF" + GetText();
-        break;
-    case TIniEncoding::UTF16LE:
-        bytes = "\xFF\xFE" + Utf8ToUtf16(GetText(), false);
-        break;
-    case TIniEncoding::UTF16BE:
-        bytes = "\xFE\xFF" + Utf8ToUtf16(GetText(), true);
-        break;
+    case TIniEncoding::Ansi: bytes = GetText(); break;
+    case TIniEncoding::UTF8: bytes = "\xEF\xBB\xBF" + GetText(); break;
+    case TIniEncoding::UTF16LE: bytes = "\xFF\xFE" + Utf8ToUtf16(GetText(), false); break;
+    case TIniEncoding::UTF16BE: bytes = "\xFE\xFF" + Utf8ToUtf16(GetText(), true); break;
     }
     WriteFileSafely(fileName_, bytes);
 }

@@ -56,7 +56,7 @@ public:
 
 private:
     struct Line {
-        std::string key;    // the whole line when !isPair
+        std::string key;  // the whole line when !isPair
         std::string value;
         bool isPair = false;
     };

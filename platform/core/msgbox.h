@@ -9,7 +9,7 @@
 enum : int {
     MB_OK = 0x00,
     MB_YESNO = 0x04,
-    MB_ICONERROR = 0x10,        // 16
+    MB_ICONERROR = 0x10,  // 16
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,      // 48
     MB_ICONINFORMATION = 0x40,  // 64

@@ -53,9 +53,12 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -79,8 +82,7 @@ bool TryStrToInt(const std::string& s, int& out)
 {
     size_t i = 0;
     const size_t n = s.size();
-    while (i < n && IsBlank(s[i]))
-        ++i;
+    while (i < n && IsBlank(s[i])) ++i;
     bool negative = false;
     if (i < n && (s[i] == '+' || s[i] == '-')) {
         negative = s[i] == '-';
@@ -141,10 +143,8 @@ bool TryStrToFloat(const std::string& s, double& out) { return TryStrToFloat(s, 
 bool TryStrToFloat(const std::string& s, double& out, char sep)
 {
     size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
     // Checked here and rebuilt in the "C" form, so only the user's separator is accepted.
     std::string c;
     c.reserve(e - b);
@@ -187,7 +187,7 @@ bool TryStrToFloat(const std::string& s, double& out, char sep)
     char* end = nullptr;
     double v = strtod_l(c.c_str(), &end, loc);
     if (end != c.c_str() + c.size() || std::isinf(v))
-        return false;   // overflow is an error; underflow gives 0 or a denormal
+        return false;  // overflow is an error; underflow gives 0 or a denormal
     out = v;
     return true;
 }
@@ -221,8 +221,7 @@ std::string FloatToStr(double v)
     for (size_t i = 0; i < epos; ++i)
         if (sci[i] != '.')
             digits += sci[i];
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     const char sep = DecimalSeparator();
     std::string out = negative ? "-" : "";
     // pointPos: digits before the decimal point in positional form.
@@ -260,9 +259,7 @@ std::string IntToStr(long long v) { return std::to_string(v); }
 std::string Trim(const std::string& s)
 {
     size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
     return s.substr(b, e - b);
 }

@@ -44,17 +44,17 @@ public:
 
 private:
     enum class State {
-        Text,         // character data
-        Open,         // after "<"
-        Bang,         // after "<!"
-        BangDash,     // after "<!-"
-        CDataOpen,    // inside "<![CDATA[", matched_ characters of "[CDATA[" so far
-        Comment,      // inside "<!-- ... -->", run_ dashes seen
-        CData,        // inside "<![CDATA[ ... ]]>", run_ brackets seen
-        PI,           // inside "<? ... ?>", run_ 1 after a "?"
-        EndTag,       // inside "</ ... >"
-        StartTag,     // inside "<name ... >"
-        Value,        // inside a quoted attribute value
+        Text,       // character data
+        Open,       // after "<"
+        Bang,       // after "<!"
+        BangDash,   // after "<!-"
+        CDataOpen,  // inside "<![CDATA[", matched_ characters of "[CDATA[" so far
+        Comment,    // inside "<!-- ... -->", run_ dashes seen
+        CData,      // inside "<![CDATA[ ... ]]>", run_ brackets seen
+        PI,         // inside "<? ... ?>", run_ 1 after a "?"
+        EndTag,     // inside "</ ... >"
+        StartTag,   // inside "<name ... >"
+        Value,      // inside a quoted attribute value
         Done,
     };
     uint64_t TagWork() const;

@@ -38,13 +38,16 @@ const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>
 
 bool IsElement(const xmlNode* n) { return n && n->type == XML_ELEMENT_NODE; }
 
-std::string QualifiedName(const xmlNode* n) {
+std::string QualifiedName(const xmlNode* n)
+{
     std::string name = n->name ? C(n->name) : "";
-    if (n->ns && n->ns->prefix) return std::string(C(n->ns->prefix)) + ":" + name;
+    if (n->ns && n->ns->prefix)
+        return std::string(C(n->ns->prefix)) + ":" + name;
     return name;
 }
 
-bool NameIs(const xmlNode* n, const std::string& qname) {
+bool NameIs(const xmlNode* n, const std::string& qname)
+{
     const char* local = n->name ? C(n->name) : "";
     if (n->ns && n->ns->prefix) {
         const char* prefix = C(n->ns->prefix);
@@ -59,32 +62,41 @@ std::string NamespaceOf(const xmlNode* n) { return n->ns && n->ns->href ? C(n->n
 
 bool IsTextLike(const xmlNode* n) { return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE; }
 
-[[noreturn]] void ThrowNotSingleText(const xmlNode* element) {
+[[noreturn]] void ThrowNotSingleText(const xmlNode* element)
+{
     throw EXMLDocError("Element \"" + QualifiedName(element) + "\" does not contain a single text node");
 }
 
 // The text rule shared by node objects and the unwrapped leaf access.
-std::string ElementText(const xmlNode* element) {
+std::string ElementText(const xmlNode* element)
+{
     const xmlNode* first = element->children;
-    if (!first) return {};
-    if (first->next || !IsTextLike(first)) ThrowNotSingleText(element);
+    if (!first)
+        return {};
+    if (first->next || !IsTextLike(first))
+        ThrowNotSingleText(element);
     return first->content ? C(first->content) : "";
 }
 
-void SetElementText(xmlNode* element, const std::string& text) {
+void SetElementText(xmlNode* element, const std::string& text)
+{
     xmlNode* first = element->children;
     if (!first) {
-        if (text.empty()) return;
+        if (text.empty())
+            return;
         xmlNode* t = xmlNewDocTextLen(element->doc, X(text), int(text.size()));
-        if (!t) throw std::bad_alloc();
+        if (!t)
+            throw std::bad_alloc();
         xmlAddChild(element, t);
         return;
     }
-    if (first->next || !IsTextLike(first)) ThrowNotSingleText(element);
+    if (first->next || !IsTextLike(first))
+        ThrowNotSingleText(element);
     xmlNodeSetContentLen(first, X(text), int(text.size()));
 }
 
-void CheckName(const std::string& name) {
+void CheckName(const std::string& name)
+{
     if (name.empty() || xmlValidateQName(X(name), 0) != 0)
         throw EXMLDocError("\"" + name + "\" is not a valid element name");
 }
@@ -134,10 +146,12 @@ ParseArena* g_activeArena = nullptr;
 bool InArena(const void* p)
 {
     const auto& chunks = LiveChunks();
-    if (chunks.empty()) return false;
+    if (chunks.empty())
+        return false;
     const char* c = static_cast<const char*>(p);
-    auto it = std::upper_bound(chunks.begin(), chunks.end(), c,
-                               [](const char* q, const ArenaChunk& k) { return q < k.begin; });
+    auto it = std::upper_bound(chunks.begin(), chunks.end(), c, [](const char* q, const ArenaChunk& k) {
+        return q < k.begin;
+    });
     return it != chunks.begin() && c < std::prev(it)->end;
 }
 
@@ -157,9 +171,11 @@ public:
     {
         auto& live = LiveChunks();
         for (const ArenaChunk& c : chunks_) {
-            auto it = std::lower_bound(live.begin(), live.end(), c.begin,
-                                       [](const ArenaChunk& k, const char* q) { return k.begin < q; });
-            if (it != live.end() && it->begin == c.begin) live.erase(it);
+            auto it = std::lower_bound(live.begin(), live.end(), c.begin, [](const ArenaChunk& k, const char* q) {
+                return k.begin < q;
+            });
+            if (it != live.end() && it->begin == c.begin)
+                live.erase(it);
 #ifdef XMLDOC_LSAN
             __lsan_unregister_root_region(c.begin, size_t(c.end - c.begin));
 #endif
@@ -169,9 +185,11 @@ public:
 
     void* Allocate(size_t size)
     {
-        if (size > kLargestArenaBlock) return std::malloc(size);
+        if (size > kLargestArenaBlock)
+            return std::malloc(size);
         const size_t need = RoundUp(size + kHeader);
-        if (size_t(end_ - next_) < need && !AddChunk()) return std::malloc(size);
+        if (size_t(end_ - next_) < need && !AddChunk())
+            return std::malloc(size);
         char* block = next_ + kHeader;
         std::memcpy(next_, &size, sizeof size);
         next_ += need;
@@ -182,10 +200,12 @@ public:
     bool Extend(void* p, size_t size)
     {
         char* block = static_cast<char*>(p);
-        if (size > kLargestArenaBlock || block + RoundUp(BlockSize(p) + kHeader) - kHeader != next_) return false;
+        if (size > kLargestArenaBlock || block + RoundUp(BlockSize(p) + kHeader) - kHeader != next_)
+            return false;
         char* header = block - kHeader;
         const size_t need = RoundUp(size + kHeader);
-        if (size_t(end_ - header) < need) return false;
+        if (size_t(end_ - header) < need)
+            return false;
         std::memcpy(header, &size, sizeof size);
         next_ = header + need;
         return true;
@@ -197,14 +217,17 @@ private:
     bool AddChunk()
     {
         // Mapped with room to spare, then cut to a huge-page boundary at both ends.
-        void* raw = ::mmap(nullptr, kChunkBytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                           -1, 0);
-        if (raw == MAP_FAILED) return false;
+        void* raw = ::mmap(nullptr, kChunkBytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
+                           0);
+        if (raw == MAP_FAILED)
+            return false;
         char* base = static_cast<char*>(raw);
         char* begin = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kHugePage - 1) & ~(kHugePage - 1));
         char* end = begin + kChunkBytes;
-        if (begin > base) ::munmap(base, size_t(begin - base));
-        if (base + kChunkBytes + kHugePage > end) ::munmap(end, size_t(base + kChunkBytes + kHugePage - end));
+        if (begin > base)
+            ::munmap(base, size_t(begin - base));
+        if (base + kChunkBytes + kHugePage > end)
+            ::munmap(end, size_t(base + kChunkBytes + kHugePage - end));
         ::madvise(begin, kChunkBytes, MADV_HUGEPAGE);  // a hint: without it the chunk still works
         try {
             chunks_.push_back({begin, end});
@@ -213,7 +236,8 @@ private:
                                          [](const char* q, const ArenaChunk& k) { return q < k.begin; }),
                         ArenaChunk{begin, end});
         } catch (...) {
-            if (!chunks_.empty() && chunks_.back().begin == begin) chunks_.pop_back();
+            if (!chunks_.empty() && chunks_.back().begin == begin)
+                chunks_.pop_back();
             ::munmap(begin, kChunkBytes);
             return false;
         }
@@ -232,25 +256,28 @@ private:
     char* end_ = nullptr;
 };
 
-void* ArenaMalloc(size_t size)
-{
-    return g_activeArena ? g_activeArena->Allocate(size) : std::malloc(size);
-}
+void* ArenaMalloc(size_t size) { return g_activeArena ? g_activeArena->Allocate(size) : std::malloc(size); }
 
 void ArenaFree(void* p)
 {
-    if (!InArena(p)) std::free(p);
+    if (!InArena(p))
+        std::free(p);
 }
 
 void* ArenaRealloc(void* p, size_t size)
 {
-    if (!p) return ArenaMalloc(size);
-    if (!InArena(p)) return std::realloc(p, size);
+    if (!p)
+        return ArenaMalloc(size);
+    if (!InArena(p))
+        return std::realloc(p, size);
     const size_t old = BlockSize(p);
-    if (size <= old) return p;
-    if (g_activeArena && g_activeArena->Extend(p, size)) return p;
+    if (size <= old)
+        return p;
+    if (g_activeArena && g_activeArena->Extend(p, size))
+        return p;
     void* moved = ArenaMalloc(size);
-    if (moved) std::memcpy(moved, p, old);
+    if (moved)
+        std::memcpy(moved, p, old);
     return moved;
 }
 
@@ -258,7 +285,8 @@ char* ArenaStrdup(const char* s)
 {
     const size_t n = std::strlen(s) + 1;
     auto* copy = static_cast<char*>(ArenaMalloc(n));
-    if (copy) std::memcpy(copy, s, n);
+    if (copy)
+        std::memcpy(copy, s, n);
     return copy;
 }
 
@@ -270,7 +298,8 @@ public:
         static const bool installed = [] {
             return xmlMemSetup(ArenaFree, ArenaMalloc, ArenaRealloc, ArenaStrdup) == 0;
         }();
-        if (installed) g_activeArena = arena;
+        if (installed)
+            g_activeArena = arena;
     }
     ~ArenaScope() { g_activeArena = nullptr; }
     ArenaScope(const ArenaScope&) = delete;
@@ -297,26 +326,34 @@ struct ParseState {
     std::string heldBlanks;
 };
 
-ParseState* StateOf(void* ctx) {
+ParseState* StateOf(void* ctx)
+{
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     return ctxt ? static_cast<ParseState*>(ctxt->_private) : nullptr;
 }
 
 // A DOCTYPE stops the parse before its internal subset is read, so no entity is ever declared.
-void OnInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
-    if (ParseState* s = StateOf(ctx)) s->doctypeSeen = true;
+void OnInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    if (ParseState* s = StateOf(ctx))
+        s->doctypeSeen = true;
     xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
 }
 
 #if LIBXML_VERSION >= 21200
-void OnStructuredError(void* ctx, const xmlError* err) {
+void OnStructuredError(void* ctx, const xmlError* err)
+{
 #else
-void OnStructuredError(void* ctx, xmlErrorPtr err) {
+void OnStructuredError(void* ctx, xmlErrorPtr err)
+{
 #endif
     ParseState* s = StateOf(ctx);
-    if (!s || !err || err->level < XML_ERR_ERROR) return;
-    if (err->level == XML_ERR_FATAL) s->fatal = true;
-    if (!s->firstError.empty()) return;
+    if (!s || !err || err->level < XML_ERR_ERROR)
+        return;
+    if (err->level == XML_ERR_FATAL)
+        s->fatal = true;
+    if (!s->firstError.empty())
+        return;
     try {  // nothing may unwind through the C parser
         std::string msg = err->message ? err->message : "parse error";
         while (!msg.empty() && IsBlank(msg.back())) msg.pop_back();
@@ -332,7 +369,8 @@ void IgnoreGenericError(void*, const char*, ...) {}
 
 class QuietGenericErrors {
 public:
-    QuietGenericErrors() : func_(xmlGenericError), ctx_(xmlGenericErrorContext) {
+    QuietGenericErrors() : func_(xmlGenericError), ctx_(xmlGenericErrorContext)
+    {
         xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
     }
     ~QuietGenericErrors() { xmlSetGenericErrorFunc(ctx_, func_); }
@@ -346,8 +384,10 @@ private:
 
 struct Fd {
     int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
     }
 };
 
@@ -356,22 +396,28 @@ struct Input {
     const ParseState* state;
 };
 
-int ReadFd(void* ctx, char* buffer, int len) {
+int ReadFd(void* ctx, char* buffer, int len)
+{
     const auto* in = static_cast<const Input*>(ctx);
-    if (in->state->fatal) return 0;
+    if (in->state->fatal)
+        return 0;
     const int fd = in->fd;
     for (;;) {
         ssize_t n = ::read(fd, buffer, size_t(len));
-        if (n >= 0) return int(n);
-        if (errno != EINTR) return -1;
+        if (n >= 0)
+            return int(n);
+        if (errno != EINTR)
+            return -1;
     }
 }
 
 // The document object offers no access to attributes: elements are built without them. Building
 // attribute nodes costs the tree as much as the rest of a document full of them.
 void StartElementWithoutAttributes(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
-                                   int nbNamespaces, const xmlChar** namespaces, int, int, const xmlChar**) {
-    if (ParseState* s = StateOf(ctx)) s->heldBlanks.clear();  // indentation before a start tag
+                                   int nbNamespaces, const xmlChar** namespaces, int, int, const xmlChar**)
+{
+    if (ParseState* s = StateOf(ctx))
+        s->heldBlanks.clear();  // indentation before a start tag
     xmlSAX2StartElementNs(ctx, localname, prefix, URI, nbNamespaces, namespaces, 0, 0, nullptr);
 }
 
@@ -387,20 +433,25 @@ void StartElementWithoutAttributes(void* ctx, const xmlChar* localname, const xm
 // A longer run goes into the tree after all, where libxml2's limit on a text's length applies.
 constexpr size_t kMaxHeldBlanks = size_t(1) << 20;
 
-bool AllBlank(const xmlChar* ch, int len) {
+bool AllBlank(const xmlChar* ch, int len)
+{
     for (int i = 0; i < len; ++i)
-        if (!IsBlank(char(ch[i]))) return false;
+        if (!IsBlank(char(ch[i])))
+            return false;
     return true;
 }
 
-void FlushHeldBlanks(void* ctx) {
+void FlushHeldBlanks(void* ctx)
+{
     ParseState* s = StateOf(ctx);
-    if (!s || s->heldBlanks.empty()) return;
+    if (!s || s->heldBlanks.empty())
+        return;
     xmlSAX2Characters(ctx, reinterpret_cast<const xmlChar*>(s->heldBlanks.data()), int(s->heldBlanks.size()));
     s->heldBlanks.clear();
 }
 
-void OnCharacters(void* ctx, const xmlChar* ch, int len) {
+void OnCharacters(void* ctx, const xmlChar* ch, int len)
+{
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     ParseState* s = StateOf(ctx);
     const xmlNode* last = ctxt->node ? ctxt->node->last : nullptr;
@@ -410,7 +461,8 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
             s->heldBlanks.append(reinterpret_cast<const char*>(ch), size_t(len));
         } catch (...) {
             s->fatal = true;
-            if (s->firstError.empty()) s->firstError = "out of memory";
+            if (s->firstError.empty())
+                s->firstError = "out of memory";
             xmlStopParser(ctxt);
         }
         return;
@@ -419,7 +471,8 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
     xmlSAX2Characters(ctx, ch, len);
 }
 
-void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI) {
+void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI)
+{
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     ParseState* s = StateOf(ctx);
     if (s && ctxt->node && IsElement(ctxt->node->last))
@@ -429,22 +482,26 @@ void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, co
     xmlSAX2EndElementNs(ctx, localname, prefix, URI);
 }
 
-void OnCDataBlock(void* ctx, const xmlChar* value, int len) {
+void OnCDataBlock(void* ctx, const xmlChar* value, int len)
+{
     FlushHeldBlanks(ctx);
     xmlSAX2CDataBlock(ctx, value, len);
 }
 
-void OnComment(void* ctx, const xmlChar* value) {
+void OnComment(void* ctx, const xmlChar* value)
+{
     FlushHeldBlanks(ctx);
     xmlSAX2Comment(ctx, value);
 }
 
-void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data)
+{
     FlushHeldBlanks(ctx);
     xmlSAX2ProcessingInstruction(ctx, target, data);
 }
 
-void OnReference(void* ctx, const xmlChar* name) {
+void OnReference(void* ctx, const xmlChar* name)
+{
     FlushHeldBlanks(ctx);
     xmlSAX2Reference(ctx, name);
 }
@@ -452,7 +509,8 @@ void OnReference(void* ctx, const xmlChar* name) {
 // Files that declare Shift_JIS come from Windows machines, which write code page 932: strict
 // Shift_JIS refuses its extra characters (circled digits, NEC and IBM extensions), and one such
 // character would cost the whole file.
-void UseWindowsJapaneseCodePage() {
+void UseWindowsJapaneseCodePage()
+{
     static const bool done = [] {
         for (const char* alias : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "MS_KANJI", "CSSHIFTJIS"})
             xmlAddEncodingAlias("CP932", alias);
@@ -463,15 +521,16 @@ void UseWindowsJapaneseCodePage() {
 
 // Parses exactly the named regular file: the parser is fed through our own reader, so no URI
 // handling, no decompression and no other file or socket is involved.
-xmlDocPtr ParseFile(const std::string& fileName) {
+xmlDocPtr ParseFile(const std::string& fileName)
+{
     if (fileName.find('\0') != std::string::npos)
         throw EXMLDocError("Cannot open file \"" + fileName + "\". Invalid file name");
     Fd file;
     file.fd = OpenRegularFile(fileName);
     if (file.fd < 0) {
         const int err = errno;
-        throw EXMLDocError("Cannot open file \"" + fileName + "\". " +
-                           (err == EINVAL ? "Not a regular file" : std::strerror(err)));
+        throw EXMLDocError(
+            "Cannot open file \"" + fileName + "\". " + (err == EINVAL ? "Not a regular file" : std::strerror(err)));
     }
 
     xmlInitParser();
@@ -482,13 +541,15 @@ xmlDocPtr ParseFile(const std::string& fileName) {
         // must not hold up the load for minutes.
         QuietGenericErrors quiet;
         std::string reason;
-        if (!XmlWithinWorkBound(file.fd, &reason)) throw EXMLDocError(where + reason);
+        if (!XmlWithinWorkBound(file.fd, &reason))
+            throw EXMLDocError(where + reason);
     }
     if (::lseek(file.fd, 0, SEEK_SET) != 0)
         throw EXMLDocError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
 
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    if (!ctxt) throw std::bad_alloc();
+    if (!ctxt)
+        throw std::bad_alloc();
     ParseState state;
     ctxt->_private = &state;
     ctxt->sax->internalSubset = OnInternalSubset;
@@ -520,17 +581,20 @@ xmlDocPtr ParseFile(const std::string& fileName) {
     // Everything in the arena that does not belong to the document goes before the arena may.
     xmlFreeParserCtxt(ctxt);
     xmlResetLastError();
-    if (doc) doc->_private = arena.release();
+    if (doc)
+        doc->_private = arena.release();
     if (doc && state.fatal) {
         FreeDocument(doc);
         doc = nullptr;
     }
 
     if (state.doctypeSeen || (doc && (doc->intSubset || doc->extSubset))) {
-        if (doc) FreeDocument(doc);
+        if (doc)
+            FreeDocument(doc);
         throw EXMLDocError(where + "document type declarations are not allowed");
     }
-    if (!doc) throw EXMLDocError(where + (state.firstError.empty() ? "not well-formed" : state.firstError));
+    if (!doc)
+        throw EXMLDocError(where + (state.firstError.empty() ? "not well-formed" : state.firstError));
     if (!xmlDocGetRootElement(doc)) {
         FreeDocument(doc);
         throw EXMLDocError(where + "no root element");
@@ -542,21 +606,24 @@ xmlDocPtr ParseFile(const std::string& fileName) {
 
 // ---- identifiers and values -------------------------------------------------------------------
 
-std::string GUIDToString(const TGUID& g) {
+std::string GUIDToString(const TGUID& g)
+{
     char buf[40];
-    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", unsigned(g.D1),
-                  unsigned(g.D2), unsigned(g.D3), g.D4[0], g.D4[1], g.D4[2], g.D4[3], g.D4[4], g.D4[5], g.D4[6],
-                  g.D4[7]);
+    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", unsigned(g.D1), unsigned(g.D2),
+                  unsigned(g.D3), g.D4[0], g.D4[1], g.D4[2], g.D4[3], g.D4[4], g.D4[5], g.D4[6], g.D4[7]);
     return buf;
 }
 
-int32_t XMLValueToInt(const TXMLValue& value) {
-    if (!value) throw EConvertError("Could not convert variant of type (Null) into type (Integer)");
+int32_t XMLValueToInt(const TXMLValue& value)
+{
+    if (!value)
+        throw EConvertError("Could not convert variant of type (Null) into type (Integer)");
     const std::string& s = *value;
     size_t b = 0, e = s.size();
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
-    if (b < e && s[b] == '+' && e - b > 1 && s[b + 1] != '-') ++b;
+    if (b < e && s[b] == '+' && e - b > 1 && s[b + 1] != '-')
+        ++b;
     int32_t v = 0;
     auto [ptr, ec] = std::from_chars(s.data() + b, s.data() + e, v, 10);
     if (b == e || ec != std::errc() || ptr != s.data() + e)
@@ -572,7 +639,8 @@ TXMLNode::~TXMLNode() = default;
 void TXMLNode::AfterConstruction() {}
 
 void TXMLNode::RegisterChildNode(const std::string& tagName, TXMLNodeClass childNodeClass,
-                                 const std::string& namespaceURI) {
+                                 const std::string& namespaceURI)
+{
     for (auto& c : childClasses_) {
         if (c.tag == tagName && c.ns == namespaceURI) {
             c.cls = childNodeClass;
@@ -582,26 +650,32 @@ void TXMLNode::RegisterChildNode(const std::string& tagName, TXMLNodeClass child
     childClasses_.push_back({tagName, namespaceURI, childNodeClass});
 }
 
-TXMLNodeClass TXMLNode::ClassForChild(_xmlNode* child) const {
+TXMLNodeClass TXMLNode::ClassForChild(_xmlNode* child) const
+{
     for (const auto& c : childClasses_) {
-        if (NameIs(child, c.tag) && (c.ns.empty() || c.ns == NamespaceOf(child))) return c.cls;
+        if (NameIs(child, c.tag) && (c.ns.empty() || c.ns == NamespaceOf(child)))
+            return c.cls;
     }
     return ClassOf<TXMLNode>();
 }
 
 void TXMLNode::ThrowNotSupported() { throw EXMLDocError("Interface not supported"); }
 
-_xmlNode* TXMLNode::Element() const {
-    if (!node_ || !doc_) throw EXMLDocError("Node is not bound to a document");
+_xmlNode* TXMLNode::Element() const
+{
+    if (!node_ || !doc_)
+        throw EXMLDocError("Node is not bound to a document");
     return node_;
 }
 
-TXMLDocument* TXMLNode::Document() const {
+TXMLDocument* TXMLNode::Document() const
+{
     Element();
     return doc_;
 }
 
-std::shared_ptr<IXMLNode> TXMLNode::Wrap(_xmlNode* element) {
+std::shared_ptr<IXMLNode> TXMLNode::Wrap(_xmlNode* element)
+{
     TXMLNode* obj = Document()->NodeObject(element, ClassForChild(element));
     return doc_->Ref<IXMLNode>(obj);
 }
@@ -614,33 +688,37 @@ std::string TXMLNode::Text() { return ElementText(Element()); }
 
 void TXMLNode::SetText(const std::string& text) { SetElementText(Element(), text); }
 
-TXMLValue TXMLNode::NodeValue() {
+TXMLValue TXMLNode::NodeValue()
+{
     std::string t = Text();
-    if (t.empty()) return std::nullopt;
+    if (t.empty())
+        return std::nullopt;
     return t;
 }
 
 void TXMLNode::SetNodeValue(const TXMLValue& value) { SetText(value.value_or(std::string())); }
 
-std::shared_ptr<IXMLNode> TXMLNode::ChildNodes(const std::string& name) {
-    return Wrap(FindOrCreateChildElement(name));
-}
+std::shared_ptr<IXMLNode> TXMLNode::ChildNodes(const std::string& name) { return Wrap(FindOrCreateChildElement(name)); }
 
 std::shared_ptr<IXMLDocument> TXMLNode::OwnerDocument() { return Document()->shared_from_this(); }
 
-TXMLValue TXMLNode::ChildValue(const std::string& name) {
+TXMLValue TXMLNode::ChildValue(const std::string& name)
+{
     std::string t = ElementText(FindOrCreateChildElement(name));
-    if (t.empty()) return std::nullopt;
+    if (t.empty())
+        return std::nullopt;
     return t;
 }
 
 std::string TXMLNode::ChildText(const std::string& name) { return ElementText(FindOrCreateChildElement(name)); }
 
-void TXMLNode::SetChildValue(const std::string& name, const TXMLValue& value) {
+void TXMLNode::SetChildValue(const std::string& name, const TXMLValue& value)
+{
     SetElementText(FindOrCreateChildElement(name), value.value_or(std::string()));
 }
 
-_xmlNode* TXMLNode::FindChildElement(const std::string& name) {
+_xmlNode* TXMLNode::FindChildElement(const std::string& name)
+{
     xmlNode* parent = Element();
     if (nameIndex_) {
         auto it = nameIndex_->find(name);
@@ -661,22 +739,27 @@ _xmlNode* TXMLNode::FindChildElement(const std::string& name) {
     if (passed >= kIndexFrom) {
         auto index = std::make_unique<std::unordered_map<std::string, _xmlNode*>>();
         for (xmlNode* c = parent->children; c; c = c->next)
-            if (IsElement(c)) index->emplace(QualifiedName(c), c);
+            if (IsElement(c))
+                index->emplace(QualifiedName(c), c);
         nameIndex_ = std::move(index);
     }
     return found;
 }
 
-_xmlNode* TXMLNode::FindOrCreateChildElement(const std::string& name) {
-    if (_xmlNode* c = FindChildElement(name)) return c;
+_xmlNode* TXMLNode::FindOrCreateChildElement(const std::string& name)
+{
+    if (_xmlNode* c = FindChildElement(name))
+        return c;
     return AddChildElement(name, nullptr);
 }
 
-_xmlNode* TXMLNode::AddChildElement(const std::string& name, _xmlNode* before) {
+_xmlNode* TXMLNode::AddChildElement(const std::string& name, _xmlNode* before)
+{
     xmlNode* parent = Element();
     CheckName(name);
     xmlNode* n = xmlNewDocNode(parent->doc, nullptr, X(name), nullptr);
-    if (!n) throw std::bad_alloc();
+    if (!n)
+        throw std::bad_alloc();
     if (before)
         xmlAddPrevSibling(before, n);
     else
@@ -685,15 +768,18 @@ _xmlNode* TXMLNode::AddChildElement(const std::string& name, _xmlNode* before) {
     return n;
 }
 
-void TXMLNode::RemoveChildElement(_xmlNode* child) {
+void TXMLNode::RemoveChildElement(_xmlNode* child)
+{
     xmlNode* parent = child->parent;
     xmlUnlinkNode(child);
     doc_->detached_.push_back(child);
     for (auto w = static_cast<TXMLNode*>(parent->_private); w; w = w->previous_) w->ChildRemoved(child);
 }
 
-void TXMLNode::ChildAdded(_xmlNode* child) {
-    if (!nameIndex_) return;
+void TXMLNode::ChildAdded(_xmlNode* child)
+{
+    if (!nameIndex_)
+        return;
     // A new name is simply added; a duplicate placed before the end may now come first.
     std::string name = QualifiedName(child);
     auto it = nameIndex_->find(name);
@@ -707,23 +793,27 @@ void TXMLNode::ChildRemoved(_xmlNode*) { nameIndex_.reset(); }
 
 // ---- TXMLNodeCollection -----------------------------------------------------------------------
 
-bool TXMLNodeCollection::Supports(const TGUID& iid) {
+bool TXMLNodeCollection::Supports(const TGUID& iid)
+{
     return iid == IXMLNodeCollection::IID || TXMLNode::Supports(iid);
 }
 
-void TXMLNodeCollection::SetItemTag(const std::string& tag) {
+void TXMLNodeCollection::SetItemTag(const std::string& tag)
+{
     itemTag_ = tag;
     itemsValid_ = false;
 }
 
 bool TXMLNodeCollection::IsItem(_xmlNode* child) const { return IsElement(child) && NameIs(child, itemTag_); }
 
-const std::vector<_xmlNode*>& TXMLNodeCollection::Items() {
+const std::vector<_xmlNode*>& TXMLNodeCollection::Items()
+{
     xmlNode* element = Element();  // the cache must not outlive a replaced tree
     if (!itemsValid_) {
         items_.clear();
         for (xmlNode* c = element->children; c; c = c->next)
-            if (IsItem(c)) items_.push_back(c);
+            if (IsItem(c))
+                items_.push_back(c);
         itemsValid_ = true;
     }
     return items_;
@@ -731,34 +821,41 @@ const std::vector<_xmlNode*>& TXMLNodeCollection::Items() {
 
 int TXMLNodeCollection::Count() { return int(Items().size()); }
 
-std::shared_ptr<IXMLNode> TXMLNodeCollection::CheckedItem(_xmlNode* element) {
+std::shared_ptr<IXMLNode> TXMLNodeCollection::CheckedItem(_xmlNode* element)
+{
     auto node = Wrap(element);
-    if (itemInterface_ && !node->Supports(*itemInterface_)) ThrowNotSupported();
+    if (itemInterface_ && !node->Supports(*itemInterface_))
+        ThrowNotSupported();
     return node;
 }
 
-std::shared_ptr<IXMLNode> TXMLNodeCollection::Nodes(int index) {
+std::shared_ptr<IXMLNode> TXMLNodeCollection::Nodes(int index)
+{
     const auto& items = Items();
     if (index < 0 || size_t(index) >= items.size())
         throw EListError::OutOfBounds(index);
     return CheckedItem(items[size_t(index)]);
 }
 
-void TXMLNodeCollection::Clear() {
+void TXMLNodeCollection::Clear()
+{
     std::vector<_xmlNode*> items = Items();
     for (auto it = items.rbegin(); it != items.rend(); ++it) RemoveChildElement(*it);
 }
 
-void TXMLNodeCollection::Delete(int index) {
+void TXMLNodeCollection::Delete(int index)
+{
     const auto& items = Items();
     if (index < 0 || size_t(index) >= items.size())
         throw EListError::OutOfBounds(index);
     RemoveChildElement(items[size_t(index)]);
 }
 
-int TXMLNodeCollection::Remove(const std::shared_ptr<IXMLNode>& node) {
+int TXMLNodeCollection::Remove(const std::shared_ptr<IXMLNode>& node)
+{
     auto obj = std::dynamic_pointer_cast<TXMLNode>(node);
-    if (!obj || obj->doc_ != doc_ || !obj->node_) return -1;
+    if (!obj || obj->doc_ != doc_ || !obj->node_)
+        return -1;
     const auto& items = Items();
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i] == obj->node_) {
@@ -769,24 +866,32 @@ int TXMLNodeCollection::Remove(const std::shared_ptr<IXMLNode>& node) {
     return -1;
 }
 
-std::shared_ptr<IXMLNode> TXMLNodeCollection::AddItem() {
-    if (itemTag_.empty()) throw EXMLDocError("Collection has no item tag");
+std::shared_ptr<IXMLNode> TXMLNodeCollection::AddItem()
+{
+    if (itemTag_.empty())
+        throw EXMLDocError("Collection has no item tag");
     const auto& items = Items();
     _xmlNode* before = items.empty() ? nullptr : items.back()->next;  // right after the last item
     return CheckedItem(AddChildElement(itemTag_, before));
 }
 
-std::shared_ptr<IXMLNode> TXMLNodeCollection::InsertItem(int index) {
-    if (itemTag_.empty()) throw EXMLDocError("Collection has no item tag");
+std::shared_ptr<IXMLNode> TXMLNodeCollection::InsertItem(int index)
+{
+    if (itemTag_.empty())
+        throw EXMLDocError("Collection has no item tag");
     const auto& items = Items();
-    if (index < 0 || size_t(index) > items.size()) throw EListError::OutOfBounds(index);
-    if (size_t(index) == items.size()) return AddItem();
+    if (index < 0 || size_t(index) > items.size())
+        throw EListError::OutOfBounds(index);
+    if (size_t(index) == items.size())
+        return AddItem();
     return CheckedItem(AddChildElement(itemTag_, items[size_t(index)]));
 }
 
-void TXMLNodeCollection::ChildAdded(_xmlNode* child) {
+void TXMLNodeCollection::ChildAdded(_xmlNode* child)
+{
     TXMLNode::ChildAdded(child);
-    if (!itemsValid_ || !IsItem(child)) return;
+    if (!itemsValid_ || !IsItem(child))
+        return;
     for (xmlNode* c = child->next; c; c = c->next) {
         if (IsItem(c)) {
             itemsValid_ = false;  // inserted before an item: recount on the next access
@@ -796,9 +901,11 @@ void TXMLNodeCollection::ChildAdded(_xmlNode* child) {
     items_.push_back(child);
 }
 
-void TXMLNodeCollection::ChildRemoved(_xmlNode* child) {
+void TXMLNodeCollection::ChildRemoved(_xmlNode* child)
+{
     TXMLNode::ChildRemoved(child);
-    if (!itemsValid_) return;
+    if (!itemsValid_)
+        return;
     for (size_t i = items_.size(); i-- > 0;) {
         if (items_[i] == child) {
             items_.erase(items_.begin() + std::ptrdiff_t(i));
@@ -815,32 +922,39 @@ TXMLDocument::~TXMLDocument() { FreeTree(); }
 
 std::shared_ptr<TXMLDocument> TXMLDocument::Create() { return std::make_shared<TXMLDocument>(Key{}); }
 
-void TXMLDocument::FreeTree() {
+void TXMLDocument::FreeTree()
+{
     nodes_.clear();
     for (xmlNode* n : detached_) xmlFreeNode(n);
     detached_.clear();
-    if (doc_) FreeDocument(doc_);
+    if (doc_)
+        FreeDocument(doc_);
     doc_ = nullptr;
 }
 
-void TXMLDocument::LoadFromFile(const std::string& fileName) {
+void TXMLDocument::LoadFromFile(const std::string& fileName)
+{
     xmlDocPtr doc = ParseFile(fileName);
     // Node objects handed out earlier belong to the old tree; they stay valid until the document
     // is freed but no longer reach its elements.
     for (auto& n : nodes_) n->node_ = nullptr;
     for (xmlNode* n : detached_) xmlFreeNode(n);
     detached_.clear();
-    if (doc_) FreeDocument(doc_);
+    if (doc_)
+        FreeDocument(doc_);
     doc_ = doc;
     version_ = doc->version ? C(doc->version) : "1.0";
 }
 
-TXMLNode* TXMLDocument::NodeObject(_xmlNode* element, TXMLNodeClass cls) {
-    if (element->_private) return static_cast<TXMLNode*>(element->_private);
+TXMLNode* TXMLDocument::NodeObject(_xmlNode* element, TXMLNodeClass cls)
+{
+    if (element->_private)
+        return static_cast<TXMLNode*>(element->_private);
     return Rebind(element, cls);
 }
 
-TXMLNode* TXMLDocument::Rebind(_xmlNode* element, TXMLNodeClass cls) {
+TXMLNode* TXMLDocument::Rebind(_xmlNode* element, TXMLNodeClass cls)
+{
     std::unique_ptr<TXMLNode> obj(cls->create());
     obj->doc_ = this;
     obj->node_ = element;
@@ -853,36 +967,44 @@ TXMLNode* TXMLDocument::Rebind(_xmlNode* element, TXMLNodeClass cls) {
     return raw;
 }
 
-std::shared_ptr<IXMLNode> TXMLDocument::DocumentElement() {
+std::shared_ptr<IXMLNode> TXMLDocument::DocumentElement()
+{
     xmlNode* root = doc_ ? xmlDocGetRootElement(doc_) : nullptr;
-    if (!root) return nullptr;
+    if (!root)
+        return nullptr;
     return Ref<IXMLNode>(NodeObject(root, ClassOf<TXMLNode>()));
 }
 
 std::shared_ptr<IXMLNode> TXMLDocument::GetDocBinding(const std::string& tagName, TXMLNodeClass docNodeClass,
-                                                      const std::string& namespaceURI) {
+                                                      const std::string& namespaceURI)
+{
     if (!doc_) {
         doc_ = xmlNewDoc(X(version_));
-        if (!doc_) throw std::bad_alloc();
+        if (!doc_)
+            throw std::bad_alloc();
     }
     xmlNode* root = xmlDocGetRootElement(doc_);
     if (!root) {
         CheckName(tagName);
         root = xmlNewDocNode(doc_, nullptr, X(tagName), nullptr);
-        if (!root) throw std::bad_alloc();
-        if (!namespaceURI.empty()) xmlSetNs(root, xmlNewNs(root, X(namespaceURI), nullptr));
+        if (!root)
+            throw std::bad_alloc();
+        if (!namespaceURI.empty())
+            xmlSetNs(root, xmlNewNs(root, X(namespaceURI), nullptr));
         xmlDocSetRootElement(doc_, root);
     }
     if (!NameIs(root, tagName) || (!namespaceURI.empty() && NamespaceOf(root) != namespaceURI))
         return DocumentElement();
     auto current = static_cast<TXMLNode*>(root->_private);
-    if (current && current->class_ == docNodeClass) return Ref<IXMLNode>(current);
+    if (current && current->class_ == docNodeClass)
+        return Ref<IXMLNode>(current);
     return Ref<IXMLNode>(Rebind(root, docNodeClass));
 }
 
 std::string TXMLDocument::Version() { return version_; }
 
-void TXMLDocument::SetVersion(const std::string& version) {
+void TXMLDocument::SetVersion(const std::string& version)
+{
     version_ = version;
     if (doc_) {
         xmlFree(const_cast<xmlChar*>(doc_->version));
@@ -890,13 +1012,15 @@ void TXMLDocument::SetVersion(const std::string& version) {
     }
 }
 
-std::shared_ptr<IXMLDocument> LoadXMLDocument(const std::string& fileName) {
+std::shared_ptr<IXMLDocument> LoadXMLDocument(const std::string& fileName)
+{
     auto doc = TXMLDocument::Create();
     doc->LoadFromFile(fileName);
     return doc;
 }
 
-std::shared_ptr<IXMLDocument> NewXMLDocument(const std::string& version) {
+std::shared_ptr<IXMLDocument> NewXMLDocument(const std::string& version)
+{
     auto doc = TXMLDocument::Create();
     doc->SetVersion(version);
     return doc;

@@ -46,13 +46,18 @@ struct TGUID {
 };
 
 namespace xmldoc_detail {
-constexpr uint32_t HexDigit(char c) {
-    if (c >= '0' && c <= '9') return uint32_t(c - '0');
-    if (c >= 'A' && c <= 'F') return uint32_t(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f') return uint32_t(c - 'a' + 10);
+constexpr uint32_t HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return uint32_t(c - '0');
+    if (c >= 'A' && c <= 'F')
+        return uint32_t(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f')
+        return uint32_t(c - 'a' + 10);
     throw EConvertError("'" + std::string(1, c) + "' is not a valid GUID digit");
 }
-constexpr uint32_t HexField(std::string_view s, size_t pos, size_t digits) {
+constexpr uint32_t HexField(std::string_view s, size_t pos, size_t digits)
+{
     uint32_t v = 0;
     for (size_t i = 0; i < digits; ++i) v = v * 16 + HexDigit(s[pos + i]);
     return v;
@@ -61,10 +66,10 @@ constexpr uint32_t HexField(std::string_view s, size_t pos, size_t digits) {
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; a bad text raises EConvertError (a compile error
 // when evaluated as a constant).
-constexpr TGUID StringToGUID(std::string_view s) {
+constexpr TGUID StringToGUID(std::string_view s)
+{
     using namespace xmldoc_detail;
-    if (s.size() != 38 || s[0] != '{' || s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-' ||
-        s[37] != '}')
+    if (s.size() != 38 || s[0] != '{' || s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-' || s[37] != '}')
         throw EConvertError("'" + std::string(s) + "' is not a valid GUID value");
     TGUID g;
     g.D1 = HexField(s, 1, 8);
@@ -96,7 +101,8 @@ struct TXMLNodeClassInfo {
 using TXMLNodeClass = const TXMLNodeClassInfo*;
 
 template <class T>
-TXMLNodeClass ClassOf() {
+TXMLNodeClass ClassOf()
+{
     static const TXMLNodeClassInfo info{[]() -> TXMLNode* { return new T(); }};
     return &info;
 }
@@ -198,13 +204,16 @@ protected:
     void SetChildValue(const std::string& name, const TXMLValue& value);
     // ChildNodes(name) as interface I; EXMLDocError when the child's class does not implement it.
     template <class I>
-    std::shared_ptr<I> ChildAs(const std::string& name) {
+    std::shared_ptr<I> ChildAs(const std::string& name)
+    {
         return As<I>(ChildNodes(name));
     }
     template <class I>
-    static std::shared_ptr<I> As(const std::shared_ptr<IXMLNode>& node) {
+    static std::shared_ptr<I> As(const std::shared_ptr<IXMLNode>& node)
+    {
         auto p = std::dynamic_pointer_cast<I>(node);
-        if (!p) ThrowNotSupported();
+        if (!p)
+            ThrowNotSupported();
         return p;
     }
     [[noreturn]] static void ThrowNotSupported();
@@ -306,7 +315,8 @@ private:
     TXMLNode* NodeObject(_xmlNode* element, TXMLNodeClass cls);
     TXMLNode* Rebind(_xmlNode* element, TXMLNodeClass cls);
     template <class I>
-    std::shared_ptr<I> Ref(I* p) {
+    std::shared_ptr<I> Ref(I* p)
+    {
         return std::shared_ptr<I>(shared_from_this(), p);
     }
     void FreeTree();

@@ -87,8 +87,8 @@ namespace {
 QStringList platformCandidates(int argc, char** argv)
 {
     for (int i = 1; i + 1 < argc; ++i) {
-        const bool platform =
-            argv[i] && (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0);
+        const bool platform = argv[i] &&
+                              (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0);
         if (platform && argv[i + 1])
             return QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     }
@@ -134,8 +134,7 @@ QString missingDisplay(const QString& platform, int argc, char** argv)
 
 std::string noDisplayLine(QString reason)
 {
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
+    while (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
     return "No display found: " + fromQ(reason) + ". Start the program on a desktop, or under xvfb-run.";
 }
 
@@ -210,15 +209,15 @@ TApplication::TApplication(int& argc, char** argv)
     if (argc > 0 && argv && argv[0])
         title_ = fromQ(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
     Application = this;
-    oldMsgHandler_ = SetMessageBoxHandler(
-        [this](const std::string& text, const std::string& caption, int flags) { return MessageBox(text, caption, flags); });
+    oldMsgHandler_ = SetMessageBoxHandler([this](const std::string& text, const std::string& caption, int flags) {
+        return MessageBox(text, caption, flags);
+    });
     oldPumpHandler_ = SetProcessMessagesHandler([this] { ProcessMessages(); });
 }
 
 TApplication::~TApplication()
 {
-    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
-        delete *it;
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) delete *it;
     forms_.clear();
     SetMessageBoxHandler(oldMsgHandler_);
     SetProcessMessagesHandler(oldPumpHandler_);

@@ -25,7 +25,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!chart) return;
+        if (!chart)
+            return;
         QPainter p(this);
         chart->Draw(p, rect());
         chart->paintDone();
@@ -36,11 +37,12 @@ protected:
 namespace {
 
 constexpr TColor kPanelColor = 0xF0F0F0;
-constexpr int kMaxPointsPerRawColumn = 2;   // fuller columns are drawn as their min/max
+constexpr int kMaxPointsPerRawColumn = 2;  // fuller columns are drawn as their min/max
 
 QColor ToQColor(TColor c)
 {
-    if (c & 0xFF000000u) c = kPanelColor;   // system colours and clDefault: the panel's grey
+    if (c & 0xFF000000u)
+        c = kPanelColor;  // system colours and clDefault: the panel's grey
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
@@ -82,8 +84,10 @@ inline double MapY(double y, double y0, double y1, const QRect& plot)
     double py = span > 0 ? plot.bottom() - (y - y0) / span * (plot.height() - 1)
                          : plot.top() + (plot.height() - 1) / 2.0;
     const double lim = 10000.0;
-    if (!(py > plot.top() - lim)) py = plot.top() - lim;
-    if (!(py < plot.bottom() + lim)) py = plot.bottom() + lim;
+    if (!(py > plot.top() - lim))
+        py = plot.top() - lim;
+    if (!(py < plot.bottom() + lim))
+        py = plot.bottom() + lim;
     return py;
 }
 
@@ -95,23 +99,30 @@ inline double MapX(double x, double x0, double x1, const QRect& plot)
 // Clips the segment to x in [0, w) and y in [-0.5, h - 0.5) (Liang-Barsky); false when nothing is left.
 bool ClipSegment(double& ax, double& ay, double& bx, double& by, int w, int h)
 {
-    if (!std::isfinite(ax + ay + bx + by)) return false;
+    if (!std::isfinite(ax + ay + bx + by))
+        return false;
     const double dx = bx - ax, dy = by - ay;
     double t0 = 0.0, t1 = 1.0;
     auto edge = [&](double pdir, double q) {
-        if (pdir == 0.0) return q >= 0.0;
+        if (pdir == 0.0)
+            return q >= 0.0;
         const double r = q / pdir;
         if (pdir < 0.0) {
-            if (r > t1) return false;
-            if (r > t0) t0 = r;
+            if (r > t1)
+                return false;
+            if (r > t0)
+                t0 = r;
         } else {
-            if (r < t0) return false;
-            if (r < t1) t1 = r;
+            if (r < t0)
+                return false;
+            if (r < t1)
+                t1 = r;
         }
         return true;
     };
     const double xHi = w - 1e-6, yLo = -0.5, yHi = h - 0.5 - 1e-6;
-    if (!edge(-dx, ax) || !edge(dx, xHi - ax) || !edge(-dy, ay - yLo) || !edge(dy, yHi - ay)) return false;
+    if (!edge(-dx, ax) || !edge(dx, xHi - ax) || !edge(-dy, ay - yLo) || !edge(dy, yHi - ay))
+        return false;
     const double nax = ax + t0 * dx, nay = ay + t0 * dy;
     bx = ax + t1 * dx;
     by = ay + t1 * dy;
@@ -136,12 +147,14 @@ void RasterPolyline(QImage& img, const std::vector<TChartVertex>& v, MapFn mapY,
     QRgb* bits = reinterpret_cast<QRgb*>(img.bits());
     const qsizetype stride = img.bytesPerLine() / qsizetype(sizeof(QRgb));
     auto plot = [&](int x, int y) {
-        if (x >= 0 && x < w && y >= 0 && y < h) bits[y * stride + x] = color;
+        if (x >= 0 && x < w && y >= 0 && y < h)
+            bits[y * stride + x] = color;
     };
     const double yLo = -0.5, yHi = h - 0.5;
     auto inside = [&](double x, double y) { return x >= 0 && x < w && y >= yLo && y < yHi; };
     auto segment = [&](double ax, double ay, double bx, double by) {
-        if (!(inside(ax, ay) && inside(bx, by)) && !ClipSegment(ax, ay, bx, by, w, h)) return;
+        if (!(inside(ax, ay) && inside(bx, by)) && !ClipSegment(ax, ay, bx, by, w, h))
+            return;
         int x0 = FloorInt(ax), y0 = FloorInt(ay + 0.5);
         const int x1 = FloorInt(bx), y1 = FloorInt(by + 0.5);
         if (x0 == x1) {
@@ -155,7 +168,8 @@ void RasterPolyline(QImage& img, const std::vector<TChartVertex>& v, MapFn mapY,
         int err = dx + dy;
         for (;;) {
             plot(x0, y0);
-            if (x0 == x1 && y0 == y1) break;
+            if (x0 == x1 && y0 == y1)
+                break;
             const int e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
@@ -180,22 +194,24 @@ void RasterPolyline(QImage& img, const std::vector<TChartVertex>& v, MapFn mapY,
             hi = std::max(hi, yLast);
         }
         segment(x, lo, x, hi);
-        if (j < n) segment(x, yLast, v[j].x, mapY(v[j].y));
+        if (j < n)
+            segment(x, yLast, v[j].x, mapY(v[j].y));
         i = j;
     }
 }
 
-const TColor kSeriesPalette[] = {clRed,  clGreen, clYellow, clBlue,   clWhite, clGray,   clFuchsia, clTeal,
-                                 clNavy, clMaroon, clLime,  clOlive, clPurple, clSilver, clAqua,    clBlack};
+const TColor kSeriesPalette[] = {clRed,  clGreen,  clYellow, clBlue,  clWhite,  clGray,   clFuchsia, clTeal,
+                                 clNavy, clMaroon, clLime,   clOlive, clPurple, clSilver, clAqua,    clBlack};
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Parts
 
 void TChartPart::changed()
 {
-    if (chart_) chart_->Changed();
+    if (chart_)
+        chart_->Changed();
 }
 
 std::vector<std::string> TChartTitle::Lines() const
@@ -204,9 +220,11 @@ std::vector<std::string> TChartTitle::Lines() const
     std::size_t start = 0;
     while (start < caption_.size()) {
         std::size_t end = caption_.find('\n', start);
-        if (end == std::string::npos) end = caption_.size();
+        if (end == std::string::npos)
+            end = caption_.size();
         std::string line = caption_.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines.push_back(line);
         start = end + 1;
     }
@@ -227,7 +245,8 @@ void TChartAxisItems::Add(double value, const std::string& text)
 
 const TChartAxisLabel& TChartAxisItems::Item(int index) const
 {
-    if (index < 0 || index >= Count()) throw EListError::OutOfBounds(index);
+    if (index < 0 || index >= Count())
+        throw EListError::OutOfBounds(index);
     return items_[std::size_t(index)];
 }
 
@@ -247,21 +266,24 @@ TChartAxis::TChartAxis(TChart* chart, TAxisKind kind)
 
 void TChartAxis::setMinimum(double v)
 {
-    if (v > maximum_) throw Exception("Axis Minimum Value must be <= Maximum");
+    if (v > maximum_)
+        throw Exception("Axis Minimum Value must be <= Maximum");
     minimum_ = v;
     changed();
 }
 
 void TChartAxis::setMaximum(double v)
 {
-    if (v < minimum_) throw Exception("Axis Maximum Value must be >= Minimum");
+    if (v < minimum_)
+        throw Exception("Axis Maximum Value must be >= Minimum");
     maximum_ = v;
     changed();
 }
 
 void TChartAxis::SetMinMax(double min, double max)
 {
-    if (min > max) throw Exception("Axis Minimum Value must be <= Maximum");
+    if (min > max)
+        throw Exception("Axis Minimum Value must be <= Maximum");
     minimum_ = min;
     maximum_ = max;
     changed();
@@ -271,18 +293,21 @@ bool TChartAxis::isDateTime() const
 {
     for (int i = 0; i < chart_->SeriesCount(); ++i) {
         const TChartSeries* s = chart_->Series(i);
-        if (horizontal() ? s->XValues().dateTime() : s->YValues().dateTime()) return true;
+        if (horizontal() ? s->XValues().dateTime() : s->YValues().dateTime())
+            return true;
     }
     return false;
 }
 
 double TChartAxis::shownMinimum() const
 {
-    if (!automatic_ || kind_ == TAxisKind::Right) return minimum_;
+    if (!automatic_ || kind_ == TAxisKind::Right)
+        return minimum_;
     double lo = std::numeric_limits<double>::infinity();
     for (int i = 0; i < chart_->SeriesCount(); ++i) {
         const TChartSeries* s = chart_->Series(i);
-        if (!s->visible() || s->Count() == 0) continue;
+        if (!s->visible() || s->Count() == 0)
+            continue;
         const TChartPoints& p = s->Points();
         lo = std::min(lo, horizontal() ? p.X(0) : p.MinMaxY(0, p.Count()).min);
     }
@@ -291,11 +316,13 @@ double TChartAxis::shownMinimum() const
 
 double TChartAxis::shownMaximum() const
 {
-    if (!automatic_ || kind_ == TAxisKind::Right) return maximum_;
+    if (!automatic_ || kind_ == TAxisKind::Right)
+        return maximum_;
     double hi = -std::numeric_limits<double>::infinity();
     for (int i = 0; i < chart_->SeriesCount(); ++i) {
         const TChartSeries* s = chart_->Series(i);
-        if (!s->visible() || s->Count() == 0) continue;
+        if (!s->visible() || s->Count() == 0)
+            continue;
         const TChartPoints& p = s->Points();
         hi = std::max(hi, horizontal() ? p.X(p.Count() - 1) : p.MinMaxY(0, p.Count()).max);
     }
@@ -304,19 +331,22 @@ double TChartAxis::shownMaximum() const
 
 std::string TChartAxis::FormatValue(double v) const
 {
-    if (isDateTime()) return FormatDateTimeLabel(dateTimeFormat_, v);
-    return FloatToStr(v + 0.0);   // + 0.0 turns -0 into 0
+    if (isDateTime())
+        return FormatDateTimeLabel(dateTimeFormat_, v);
+    return FloatToStr(v + 0.0);  // + 0.0 turns -0 into 0
 }
 
 TChartAxis::Ticks TChartAxis::ComputeTicks(int lengthPx, const QPainter* painter) const
 {
     Ticks t;
     double lo = shownMinimum(), hi = shownMaximum();
-    if (!(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi)) return t;
+    if (!(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi))
+        return t;
     const double tol = (hi - lo) * 1e-9;
     if (items_.Count() > 0) {
         for (const TChartAxisLabel& item : items_.items())
-            if (item.value >= lo - tol && item.value <= hi + tol) t.labels.push_back(item);
+            if (item.value >= lo - tol && item.value <= hi + tol)
+                t.labels.push_back(item);
         return t;
     }
     const QFontMetrics fm = painter ? painter->fontMetrics() : QFontMetrics(chart_->widget()->font());
@@ -352,10 +382,7 @@ std::vector<TChartAxisLabel> TChartAxis::VisibleLabels() const
 
 int TChartValueList::Count() const { return series_->Count(); }
 
-double TChartValueList::Value(int index) const
-{
-    return isX_ ? series_->XValue(index) : series_->YValue(index);
-}
+double TChartValueList::Value(int index) const { return isX_ ? series_->XValue(index) : series_->YValue(index); }
 
 void TChartValueList::setValue(int index, double v)
 {
@@ -382,26 +409,32 @@ TChartSeries::TChartSeries(TChart* parentChart)
 
 TChartSeries::~TChartSeries()
 {
-    if (chart_ && !chart_->destroying_) chart_->removeSeries(this);
+    if (chart_ && !chart_->destroying_)
+        chart_->removeSeries(this);
 }
 
 void TChartSeries::changed()
 {
-    if (chart_) chart_->Changed();
+    if (chart_)
+        chart_->Changed();
 }
 
 void TChartSeries::checkIndex(int index) const
 {
-    if (index < 0 || index >= Count()) throw EListError::OutOfBounds(index);
+    if (index < 0 || index >= Count())
+        throw EListError::OutOfBounds(index);
 }
 
 int TChartSeries::AddXY(double x, double y, const std::string& label, TColor color)
 {
     const std::size_t n = points_.Count();
     const std::size_t at = points_.Add(x, y);
-    if (at != n) shiftFrom(at);
-    if (!label.empty()) labels_[at] = label;
-    if (color != clTeeColor) colors_[at] = color;
+    if (at != n)
+        shiftFrom(at);
+    if (!label.empty())
+        labels_[at] = label;
+    if (color != clTeeColor)
+        colors_[at] = color;
     changed();
     return static_cast<int>(at);
 }
@@ -410,7 +443,8 @@ void TChartSeries::shiftFrom(std::size_t index)
 {
     auto shift = [index](auto& map) {
         auto it = map.lower_bound(index);
-        if (it == map.end()) return;
+        if (it == map.end())
+            return;
         std::remove_reference_t<decltype(map)> moved;
         for (auto j = it; j != map.end(); ++j) moved.emplace(j->first + 1, std::move(j->second));
         map.erase(it, map.end());
@@ -449,7 +483,8 @@ void TChartSeries::setXValue(int index, double x)
 
 void TChartSeries::ReplaceYValues(const double* y, int count)
 {
-    if (count != Count()) throw EListError::OutOfBounds(count);
+    if (count != Count())
+        throw EListError::OutOfBounds(count);
     points_.ReplaceY(y);
     changed();
 }
@@ -514,17 +549,19 @@ TLineSeries::~TLineSeries() = default;
 
 void TLineSeries::Draw(QPainter& p, const QRect& plot, const QRect&, double x0, double x1, double y0, double y1)
 {
-    if (points_.Count() == 0 || plot.width() <= 0 || plot.height() <= 0 || !(x1 > x0)) return;
+    if (points_.Count() == 0 || plot.width() <= 0 || plot.height() <= 0 || !(x1 > x0))
+        return;
     ReducePolyline(points_, x0, x1, plot.width(), kMaxPointsPerRawColumn, columns_, vertices_);
-    if (vertices_.empty()) return;
+    if (vertices_.empty())
+        return;
     if (lineWidth_ <= 1) {
         // Thousands of short vertical runs: our own rasteriser into a strip costs a fraction of the
         // painter's stroker.
         if (!strip_ || strip_->size() != plot.size())
             strip_ = std::make_unique<QImage>(plot.size(), QImage::Format_ARGB32_Premultiplied);
         strip_->fill(Qt::transparent);
-        RasterPolyline(*strip_, vertices_, [&](double y) { return MapY(y, y0, y1, plot) - plot.top(); },
-                       ToQColor(color_).rgba());
+        RasterPolyline(
+            *strip_, vertices_, [&](double y) { return MapY(y, y0, y1, plot) - plot.top(); }, ToQColor(color_).rgba());
         p.drawImage(plot.topLeft(), *strip_);
     } else {
         p.setClipRect(plot);
@@ -551,15 +588,18 @@ TSeriesMarks::TSeriesMarks(TChart* chart)
 {
 }
 
-TPointSeries::TPointSeries(TChart* parentChart) : TChartSeries(parentChart), pointer_(parentChart), marks_(parentChart) {}
-
-void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, double x0, double x1, double y0,
-                        double y1)
+TPointSeries::TPointSeries(TChart* parentChart) : TChartSeries(parentChart), pointer_(parentChart), marks_(parentChart)
 {
-    if (points_.Count() == 0 || !(x1 >= x0)) return;
+}
+
+void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, double x0, double x1, double y0, double y1)
+{
+    if (points_.Count() == 0 || !(x1 >= x0))
+        return;
     const std::size_t first = points_.LowerBoundX(x0);
     const std::size_t last = points_.UpperBoundX(x1, first);
-    if (first >= last) return;
+    if (first >= last)
+        return;
     auto pos = [&](std::size_t i) {
         const double px = x1 > x0 ? MapX(points_.X(i), x0, x1, plot) : plot.left() + plot.width() / 2.0;
         return QPointF(px, MapY(points_.Y(i), y0, y1, plot));
@@ -570,7 +610,8 @@ void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, doubl
         p.setPen(QPen(Qt::black));
         for (std::size_t i = first; i < last; ++i) {
             const QPointF c = pos(i);
-            if (!std::isfinite(c.x()) || std::isnan(points_.Y(i))) continue;
+            if (!std::isfinite(c.x()) || std::isnan(points_.Y(i)))
+                continue;
             p.setBrush(ToQColor(ValueColor(int(i))));
             switch (pointer_.style()) {
             case TPointerStyle::Triangle: {
@@ -590,7 +631,8 @@ void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, doubl
         p.setFont(font);
         for (std::size_t i = first; i < last; ++i) {
             const QPointF c = pos(i);
-            if (!std::isfinite(c.x()) || std::isnan(points_.Y(i))) continue;
+            if (!std::isfinite(c.x()) || std::isnan(points_.Y(i)))
+                continue;
             auto it = labels_.find(i);
             const QString text = Q(it != labels_.end() ? it->second : FloatToStr(points_.Y(i)));
             const int len = std::max(0, marks_.arrowLength());
@@ -599,9 +641,12 @@ void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, doubl
             const int h = fm.height() + 2 + 2 * frameW;
             QRectF box(c.x() - w / 2.0, c.y() - len - h, w, h);
             // A low chart has no room for the whole callout: the box stays inside the chart.
-            if (box.right() > area.right() + 1) box.moveRight(area.right() + 1);
-            if (box.left() < area.left()) box.moveLeft(area.left());
-            if (box.top() < area.top()) box.moveTop(area.top());
+            if (box.right() > area.right() + 1)
+                box.moveRight(area.right() + 1);
+            if (box.left() < area.left())
+                box.moveLeft(area.left());
+            if (box.top() < area.top())
+                box.moveTop(area.top());
             // Pushed down onto the pointer, the box goes beside it instead (right, else left), so that
             // the pointer stays in sight; the callout then runs sideways.
             const double pointerTop = c.y() - (pointer_.visible() ? pointer_.vertSize() + 1 : 0);
@@ -611,12 +656,14 @@ void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, doubl
                 const double gap = std::min(len, 8) + pointerHalf;
                 box.moveTop(std::max<double>(area.top(), std::min(c.y() - h / 2.0, area.bottom() + 1.0 - h)));
                 box.moveLeft(c.x() + gap);
-                if (box.right() > area.right() + 1) box.moveRight(c.x() - gap);
+                if (box.right() > area.right() + 1)
+                    box.moveRight(c.x() - gap);
                 sideways = true;
             }
             if (marks_.Arrow().visible() && (sideways || box.bottom() < c.y())) {
                 QPen arrow = ToQPen(marks_.Arrow());
-                if (marks_.Arrow().color() == clTeeColor) arrow.setColor(ToQColor(ValueColor(int(i))));
+                if (marks_.Arrow().color() == clTeeColor)
+                    arrow.setColor(ToQColor(ValueColor(int(i))));
                 p.setPen(arrow);
                 if (sideways) {
                     const double edge = box.left() > c.x() ? box.left() : box.right();
@@ -626,7 +673,8 @@ void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, doubl
                     p.drawLine(c, QPointF(c.x(), box.bottom()));
                 }
             }
-            if (!marks_.transparent()) p.fillRect(box, ToQColor(marks_.color()));
+            if (!marks_.transparent())
+                p.fillRect(box, ToQColor(marks_.color()));
             if (frameW > 0) {
                 QPen fp = ToQPen(marks_.Frame());
                 fp.setJoinStyle(Qt::MiterJoin);
@@ -675,7 +723,8 @@ TChart::~TChart()
 
 void TChart::Changed()
 {
-    if (updatePending_) return;
+    if (updatePending_)
+        return;
     updatePending_ = true;
     widget()->update();
 }
@@ -708,7 +757,8 @@ void TChart::setBackColor(TColor c)
 
 TChartSeries* TChart::Series(int index) const
 {
-    if (index < 0 || index >= SeriesCount()) throw EListError::OutOfBounds(index);
+    if (index < 0 || index >= SeriesCount())
+        throw EListError::OutOfBounds(index);
     return series_[std::size_t(index)];
 }
 
@@ -754,10 +804,12 @@ TChart::Layout TChart::ComputeLayout(const QRect& rect, const QPainter* painter)
     int bottomH = 0;
     if (bottom_.visible()) {
         bottomH = std::max(0, bottom_.tickLength());
-        if (bottom_.labelsVisible()) bottomH += L.lineHeight;
-        if (bottom_.Title().visible() && !bottom_.Title().caption().empty()) bottomH += L.lineHeight;
+        if (bottom_.labelsVisible())
+            bottomH += L.lineHeight;
+        if (bottom_.Title().visible() && !bottom_.Title().caption().empty())
+            bottomH += L.lineHeight;
     }
-    const int plotBottom = L.inner.bottom() - bottomH;   // last row of the plot
+    const int plotBottom = L.inner.bottom() - bottomH;  // last row of the plot
     const int plotHeight = std::max(0, plotBottom - top + 1);
 
     L.y0 = left_.shownMinimum();
@@ -776,20 +828,19 @@ TChart::Layout TChart::ComputeLayout(const QRect& rect, const QPainter* painter)
             }
             leftW += w;
         }
-        if (left_.Title().visible() && !left_.Title().caption().empty()) leftW += L.lineHeight;
+        if (left_.Title().visible() && !left_.Title().caption().empty())
+            leftW += L.lineHeight;
     }
     L.leftWidth = leftW;
     const int plotLeft = L.inner.left() + leftW;
     const int plotWidth = std::max(0, L.inner.right() - plotLeft + 1);
     L.plot = QRect(plotLeft, top, plotWidth, plotHeight);
-    if (bottom_.visible()) L.bottom = bottom_.ComputeTicks(plotWidth, painter);
+    if (bottom_.visible())
+        L.bottom = bottom_.ComputeTicks(plotWidth, painter);
     return L;
 }
 
-QRect TChart::PlotRect() const
-{
-    return ComputeLayout(QRect(0, 0, width(), height()), nullptr).plot;
-}
+QRect TChart::PlotRect() const { return ComputeLayout(QRect(0, 0, width(), height()), nullptr).plot; }
 
 void TChart::Draw(QPainter& p, const QRect& rect)
 {
@@ -809,7 +860,8 @@ void TChart::Draw(QPainter& p, const QRect& rect)
     }
 
     auto frame = [&] {
-        if (!border_) return;
+        if (!border_)
+            return;
         p.setClipping(false);
         p.setPen(QPen(QColor(160, 160, 160)));
         p.setBrush(Qt::NoBrush);
@@ -863,7 +915,8 @@ void TChart::Draw(QPainter& p, const QRect& rect)
     p.setClipping(false);
 
     for (TChartSeries* s : series_) {
-        if (!s->visible()) continue;
+        if (!s->visible())
+            continue;
         p.save();
         s->Draw(p, plot, rect, L.x0, L.x1, L.y0, L.y1);
         p.restore();
@@ -883,12 +936,14 @@ void TChart::Draw(QPainter& p, const QRect& rect)
         const int tick = std::max(0, left_.tickLength());
         for (const TChartAxisLabel& l : L.left.labels) {
             const int y = int(std::floor(yPix(l.value)));
-            if (tick > 0) p.drawLine(axisX - tick, y, axisX - 1, y);
+            if (tick > 0)
+                p.drawLine(axisX - tick, y, axisX - 1, y);
             if (left_.labelsVisible()) {
                 // Placed by hand: text drawn at a point skips the painter's layout pass.
                 // A label at the very top or bottom of a chart without margins stays inside the control.
                 const QString text = Q(l.text);
-                const int top = std::clamp(y - L.lineHeight / 2, rect.top(), std::max(rect.top(), rect.bottom() + 1 - L.lineHeight));
+                const int top = std::clamp(y - L.lineHeight / 2, rect.top(),
+                                           std::max(rect.top(), rect.bottom() + 1 - L.lineHeight));
                 p.drawText(QPointF(axisX - tick - 2 - fm.horizontalAdvance(text), top + fm.ascent()), text);
             }
         }
@@ -918,12 +973,14 @@ void TChart::Draw(QPainter& p, const QRect& rect)
         if (xOk) {
             for (const TChartAxisLabel& l : L.bottom.labels) {
                 const int x = int(std::floor(xPix(l.value)));
-                if (tick > 0) p.drawLine(x, axisY + 1, x, axisY + tick);
+                if (tick > 0)
+                    p.drawLine(x, axisY + 1, x, axisY + tick);
                 if (bottom_.labelsVisible()) {
                     const QString text = Q(l.text);
                     const int w = fm.horizontalAdvance(text);
                     // A label that would stick out of the control is left out.
-                    if (x - w / 2 < rect.left() || x - w / 2 + w > rect.right() + 1) continue;
+                    if (x - w / 2 < rect.left() || x - w / 2 + w > rect.right() + 1)
+                        continue;
                     p.drawText(QPointF(x - w / 2, axisY + tick + 1 + fm.ascent()), text);
                 }
             }

@@ -21,7 +21,7 @@ class TChartWidget;
 // The colour value that stands for the series' own colour.
 constexpr TColor clTeeColor = clDefault;
 
-enum class TChartPenStyle { Solid, Dash, Dot };   // Dot: a line of small dots
+enum class TChartPenStyle { Solid, Dash, Dot };  // Dot: a line of small dots
 
 // What a setter of a chart part changes is repainted.
 class TChartPart {
@@ -38,15 +38,33 @@ protected:
 class TChartPen : public TChartPart {
 public:
     TChartPen(TChart* chart, bool visible, TColor color, int width, TChartPenStyle style)
-        : TChartPart(chart), visible_(visible), color_(color), width_(width), style_(style) {}
+        : TChartPart(chart), visible_(visible), color_(color), width_(width), style_(style)
+    {
+    }
     bool visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; changed(); }
+    void setVisible(bool v)
+    {
+        visible_ = v;
+        changed();
+    }
     TColor color() const { return color_; }
-    void setColor(TColor c) { color_ = c; changed(); }
+    void setColor(TColor c)
+    {
+        color_ = c;
+        changed();
+    }
     int width() const { return width_; }
-    void setWidth(int w) { width_ = w; changed(); }
+    void setWidth(int w)
+    {
+        width_ = w;
+        changed();
+    }
     TChartPenStyle style() const { return style_; }
-    void setStyle(TChartPenStyle s) { style_ = s; changed(); }
+    void setStyle(TChartPenStyle s)
+    {
+        style_ = s;
+        changed();
+    }
 
 private:
     bool visible_;
@@ -59,10 +77,18 @@ class TChartFont : public TChartPart {
 public:
     TChartFont(TChart* chart, TColor color, int height) : TChartPart(chart), color_(color), height_(height) {}
     TColor color() const { return color_; }
-    void setColor(TColor c) { color_ = c; changed(); }
+    void setColor(TColor c)
+    {
+        color_ = c;
+        changed();
+    }
     // The form library's convention: negative = pixel height of the characters; 0 = the chart's font.
     int height() const { return height_; }
-    void setHeight(int h) { height_ = h; changed(); }
+    void setHeight(int h)
+    {
+        height_ = h;
+        changed();
+    }
 
 private:
     TColor color_;
@@ -75,9 +101,17 @@ class TChartTitle : public TChartPart {
 public:
     TChartTitle(TChart* chart, bool visible) : TChartPart(chart), visible_(visible) {}
     bool visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; changed(); }
+    void setVisible(bool v)
+    {
+        visible_ = v;
+        changed();
+    }
     std::string caption() const { return caption_; }
-    void setCaption(const std::string& s) { caption_ = s; changed(); }
+    void setCaption(const std::string& s)
+    {
+        caption_ = s;
+        changed();
+    }
     std::vector<std::string> Lines() const;
 
 private:
@@ -123,7 +157,11 @@ public:
     void SetMinMax(double min, double max);
     // An automatic axis shows the range of its series' values instead (the set range without points).
     bool automatic() const { return automatic_; }
-    void setAutomatic(bool on) { automatic_ = on; changed(); }
+    void setAutomatic(bool on)
+    {
+        automatic_ = on;
+        changed();
+    }
     // The range drawn now: the set one, or the series' range while automatic.
     double shownMinimum() const;
     double shownMaximum() const;
@@ -131,25 +169,57 @@ public:
     // Smallest step between automatic labels; 0 lets the axis choose. The axis widens it in its own
     // steps (for date-times 1, 2, 5, 10, 15, 30 s, 1, 2, 5, ... min, ...) so that labels do not overlap.
     double increment() const { return increment_; }
-    void setIncrement(double v) { increment_ = v; changed(); }
+    void setIncrement(double v)
+    {
+        increment_ = v;
+        changed();
+    }
     int minorTickCount() const { return minorTickCount_; }
-    void setMinorTickCount(int n) { minorTickCount_ = n; changed(); }
+    void setMinorTickCount(int n)
+    {
+        minorTickCount_ = n;
+        changed();
+    }
     int tickLength() const { return tickLength_; }
-    void setTickLength(int n) { tickLength_ = n; changed(); }
+    void setTickLength(int n)
+    {
+        tickLength_ = n;
+        changed();
+    }
     int minorTickLength() const { return minorTickLength_; }
-    void setMinorTickLength(int n) { minorTickLength_ = n; changed(); }
+    void setMinorTickLength(int n)
+    {
+        minorTickLength_ = n;
+        changed();
+    }
     // Format of the automatic labels of date-time values (the bottom axis over date-time X values):
     // h/hh, n/nn, s/ss, z/zzz; "hh:nn:ss" by default.
     std::string dateTimeFormat() const { return dateTimeFormat_; }
-    void setDateTimeFormat(const std::string& f) { dateTimeFormat_ = f; changed(); }
+    void setDateTimeFormat(const std::string& f)
+    {
+        dateTimeFormat_ = f;
+        changed();
+    }
     // Room for the labels across the axis in pixels (the width beside a vertical axis); 0 = as wide as
     // the widest label.
     int labelsSize() const { return labelsSize_; }
-    void setLabelsSize(int px) { labelsSize_ = px; changed(); }
+    void setLabelsSize(int px)
+    {
+        labelsSize_ = px;
+        changed();
+    }
     bool labelsVisible() const { return labelsVisible_; }
-    void setLabelsVisible(bool v) { labelsVisible_ = v; changed(); }
+    void setLabelsVisible(bool v)
+    {
+        labelsVisible_ = v;
+        changed();
+    }
     bool visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; changed(); }
+    void setVisible(bool v)
+    {
+        visible_ = v;
+        changed();
+    }
 
     TChartTitle& Title() { return title_; }
     const TChartTitle& Title() const { return title_; }
@@ -275,7 +345,7 @@ protected:
     bool visible_ = true;
 
 private:
-    void shiftFrom(std::size_t index);   // a point was inserted at index
+    void shiftFrom(std::size_t index);  // a point was inserted at index
 };
 
 class TLineSeries : public TChartSeries {
@@ -287,14 +357,13 @@ public:
     void setLineWidth(int w);
 
 protected:
-    void Draw(QPainter& p, const QRect& plot, const QRect& area, double x0, double x1, double y0,
-              double y1) override;
+    void Draw(QPainter& p, const QRect& plot, const QRect& area, double x0, double x1, double y0, double y1) override;
 
 private:
     int lineWidth_ = 1;
     std::vector<TChartColumn> columns_;
     std::vector<TChartVertex> vertices_;
-    std::unique_ptr<QImage> strip_;   // the line drawn by our own rasteriser
+    std::unique_ptr<QImage> strip_;  // the line drawn by our own rasteriser
 };
 
 enum class TPointerStyle { Rectangle, Circle, Triangle };
@@ -303,14 +372,30 @@ class TSeriesPointer : public TChartPart {
 public:
     using TChartPart::TChartPart;
     bool visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; changed(); }
+    void setVisible(bool v)
+    {
+        visible_ = v;
+        changed();
+    }
     TPointerStyle style() const { return style_; }
-    void setStyle(TPointerStyle s) { style_ = s; changed(); }
+    void setStyle(TPointerStyle s)
+    {
+        style_ = s;
+        changed();
+    }
     // Half the width and half the height in pixels.
     int horizSize() const { return horizSize_; }
-    void setHorizSize(int v) { horizSize_ = v; changed(); }
+    void setHorizSize(int v)
+    {
+        horizSize_ = v;
+        changed();
+    }
     int vertSize() const { return vertSize_; }
-    void setVertSize(int v) { vertSize_ = v; changed(); }
+    void setVertSize(int v)
+    {
+        vertSize_ = v;
+        changed();
+    }
 
 private:
     bool visible_ = true;
@@ -325,11 +410,23 @@ class TSeriesMarks : public TChartPart {
 public:
     explicit TSeriesMarks(TChart* chart);
     bool visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; changed(); }
-    TColor color() const { return color_; }   // the box's background
-    void setColor(TColor c) { color_ = c; changed(); }
+    void setVisible(bool v)
+    {
+        visible_ = v;
+        changed();
+    }
+    TColor color() const { return color_; }  // the box's background
+    void setColor(TColor c)
+    {
+        color_ = c;
+        changed();
+    }
     bool transparent() const { return transparent_; }
-    void setTransparent(bool on) { transparent_ = on; changed(); }
+    void setTransparent(bool on)
+    {
+        transparent_ = on;
+        changed();
+    }
     TChartFont& Font() { return font_; }
     const TChartFont& Font() const { return font_; }
     TChartPen& Frame() { return frame_; }
@@ -338,11 +435,15 @@ public:
     TChartPen& Arrow() { return arrow_; }
     const TChartPen& Arrow() const { return arrow_; }
     int arrowLength() const { return arrowLength_; }
-    void setArrowLength(int px) { arrowLength_ = px; changed(); }
+    void setArrowLength(int px)
+    {
+        arrowLength_ = px;
+        changed();
+    }
 
 private:
     bool visible_ = false;
-    TColor color_ = 0xE1FFFF;   // pale yellow
+    TColor color_ = 0xE1FFFF;  // pale yellow
     bool transparent_ = false;
     TChartFont font_;
     TChartPen frame_;
@@ -359,8 +460,7 @@ public:
     const TSeriesMarks& Marks() const { return marks_; }
 
 protected:
-    void Draw(QPainter& p, const QRect& plot, const QRect& area, double x0, double x1, double y0,
-              double y1) override;
+    void Draw(QPainter& p, const QRect& plot, const QRect& area, double x0, double x1, double y0, double y1) override;
 
 private:
     TSeriesPointer pointer_;
@@ -455,7 +555,7 @@ private:
     int margins_[4] = {0, 4, 0, 4};
     bool border_ = true;
     TColor backColor_ = clWhite;
-    std::vector<TChartSeries*> series_;   // owned
+    std::vector<TChartSeries*> series_;  // owned
     bool updatePending_ = false;
     bool destroying_ = false;
 };

@@ -17,14 +17,18 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 inline void Accumulate(TMinMax& acc, double v)
 {
     // Written so that NaN never wins.
-    if (v < acc.min) acc.min = v;
-    if (v > acc.max) acc.max = v;
+    if (v < acc.min)
+        acc.min = v;
+    if (v > acc.max)
+        acc.max = v;
 }
 
 inline void Accumulate(TMinMax& acc, const TMinMax& b)
 {
-    if (b.min < acc.min) acc.min = b.min;
-    if (b.max > acc.max) acc.max = b.max;
+    if (b.min < acc.min)
+        acc.min = b.min;
+    if (b.max > acc.max)
+        acc.max = b.max;
 }
 
 inline TMinMax Scan(const double* v, std::size_t n)
@@ -42,11 +46,13 @@ double* AllocValues(std::size_t count)
     void* p = nullptr;
     if (count == TChartPoints::kChunk) {
         p = std::aligned_alloc(bytes, bytes);
-        if (p) AdviseHugePages(p, bytes);
+        if (p)
+            AdviseHugePages(p, bytes);
     } else {
         p = std::malloc(bytes);
     }
-    if (!p) throw std::bad_alloc();
+    if (!p)
+        throw std::bad_alloc();
     return static_cast<double*>(p);
 }
 
@@ -57,15 +63,17 @@ inline TMinMax Combine(const TMinMax& a, const TMinMax& b)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 std::size_t TChartPoints::Insert(double x, double y)
 {
     // A smaller X than the last one: insert after the equal ones so X stays ascending. Rare (the
     // annotation marks), so the points after it move one by one.
-    if (even_) WriteOutX();
+    if (even_)
+        WriteOutX();
     const std::size_t at = UpperBoundX(x);
-    if (chunks_.back().size == chunks_.back().capacity) Grow();
+    if (chunks_.back().size == chunks_.back().capacity)
+        Grow();
     ++chunks_.back().size;
     const std::size_t n = count_++;
     for (std::size_t i = n; i > at; --i) {
@@ -90,7 +98,8 @@ void TChartPoints::Resize(Chunk& c, std::size_t capacity)
         throw;
     }
     if (c.size) {
-        if (x) std::memcpy(x, c.x, c.size * sizeof(double));
+        if (x)
+            std::memcpy(x, c.x, c.size * sizeof(double));
         std::memcpy(y, c.y, c.size * sizeof(double));
     }
     std::free(c.x);
@@ -119,7 +128,8 @@ void TChartPoints::Grow()
 
 void TChartPoints::WriteOutX()
 {
-    if (!even_) return;
+    if (!even_)
+        return;
     // All arrays first, so that a failed allocation leaves the even form intact.
     std::vector<double*> xs;
     try {
@@ -163,7 +173,8 @@ void TChartPoints::SetY(std::size_t i, double y)
     YRef(i) = y;
     for (std::size_t k = 0; k < levels_.size(); ++k) {
         const std::size_t b = i >> (kBlockShift + k);
-        if (b >= levels_[k].size()) break;
+        if (b >= levels_[k].size())
+            break;
         if (k == 0)
             levels_[0][b] = ScanY(b << kBlockShift, (b + 1) << kBlockShift);
         else
@@ -205,10 +216,12 @@ void TChartPoints::Reserve(std::size_t n)
 {
     if (count_ == 0 && n > 0) {
         reserved_ = n;
-        if (chunks_.empty()) chunks_.push_back({nullptr, nullptr, 0, 0});
+        if (chunks_.empty())
+            chunks_.push_back({nullptr, nullptr, 0, 0});
         std::size_t cap = 256;
         while (cap < n && cap < kChunk) cap *= 2;
-        if (cap > chunks_.back().capacity) Resize(chunks_.back(), cap);
+        if (cap > chunks_.back().capacity)
+            Resize(chunks_.back(), cap);
     }
 }
 
@@ -227,16 +240,20 @@ TMinMax TChartPoints::ScanY(std::size_t first, std::size_t last) const
 void TChartPoints::AddBlocksUpTo(std::size_t count)
 {
     const std::size_t blocks = count >> kBlockShift;
-    if (blocks == 0) return;
-    if (levels_.empty()) AddLevel();
+    if (blocks == 0)
+        return;
+    if (levels_.empty())
+        AddLevel();
     while (levels_[0].size() < blocks) {
         const std::size_t b = levels_[0].size();
         levels_[0].push_back(ScanY(b << kBlockShift, (b + 1) << kBlockShift));
         // Carry complete pairs upwards.
         for (std::size_t k = 0; levels_[k].size() % 2 == 0; ++k) {
-            if (k + 1 == levels_.size()) AddLevel();
+            if (k + 1 == levels_.size())
+                AddLevel();
             std::vector<TMinMax>& up = levels_[k + 1];
-            if (up.size() * 2 >= levels_[k].size()) break;
+            if (up.size() * 2 >= levels_[k].size())
+                break;
             const std::size_t j = levels_[k].size() - 2;
             up.push_back(Combine(levels_[k][j], levels_[k][j + 1]));
         }
@@ -247,7 +264,8 @@ void TChartPoints::AddLevel()
 {
     levels_.emplace_back();
     const std::size_t blocks = reserved_ >> (kBlockShift + levels_.size() - 1);
-    if (blocks < 4096) return;
+    if (blocks < 4096)
+        return;
     // A level grown block by block would copy itself at every doubling, each time into fresh pages.
     std::vector<TMinMax>& level = levels_.back();
     level.reserve(blocks + 1);
@@ -258,13 +276,15 @@ void TChartPoints::TruncatePyramid(std::size_t index)
 {
     for (std::size_t k = 0; k < levels_.size(); ++k) {
         const std::size_t keep = index >> (kBlockShift + k);
-        if (levels_[k].size() > keep) levels_[k].resize(keep);
+        if (levels_[k].size() > keep)
+            levels_[k].resize(keep);
     }
 }
 
 TMinMax TChartPoints::MinMaxY(std::size_t first, std::size_t last) const
 {
-    if (last - first < 2 * kBlock) return ScanY(first, last);
+    if (last - first < 2 * kBlock)
+        return ScanY(first, last);
     std::size_t lo = (first + kBlock - 1) >> kBlockShift;
     std::size_t hi = last >> kBlockShift;
     TMinMax r = ScanY(first, lo << kBlockShift);
@@ -272,8 +292,10 @@ TMinMax TChartPoints::MinMaxY(std::size_t first, std::size_t last) const
     // Bottom-up walk over the complete blocks [lo, hi), as in a segment tree.
     for (std::size_t k = 0; lo < hi; ++k) {
         const std::vector<TMinMax>& level = levels_[k];
-        if (lo & 1) Accumulate(r, level[lo++]);
-        if (hi & 1) Accumulate(r, level[--hi]);
+        if (lo & 1)
+            Accumulate(r, level[lo++]);
+        if (hi & 1)
+            Accumulate(r, level[--hi]);
         lo >>= 1;
         hi >>= 1;
     }
@@ -283,11 +305,14 @@ TMinMax TChartPoints::MinMaxY(std::size_t first, std::size_t last) const
 template <bool Upper>
 std::size_t TChartPoints::Search(double x, std::size_t from, std::size_t to) const
 {
-    if (to > count_) to = count_;
+    if (to > count_)
+        to = count_;
     auto before = [&](std::size_t i) { return Upper ? !(x < X(i)) : X(i) < x; };
-    if (from >= to || !before(from)) return from;
+    if (from >= to || !before(from))
+        return from;
     std::size_t lo = from, hi = to - 1;
-    if (before(hi)) return to;
+    if (before(hi))
+        return to;
     // Now before(lo) and !before(hi): the answer lies in (lo, hi]. Guess it by interpolation (the X
     // values are usually evenly spaced), then gallop from the guess and halve: a handful of probes
     // close together instead of a binary search over the whole range.
@@ -295,7 +320,8 @@ std::size_t TChartPoints::Search(double x, std::size_t from, std::size_t to) con
     const double xl = X(lo), xh = X(hi);
     if (xh > xl) {
         const double f = (x - xl) / (xh - xl) * double(hi - lo);
-        if (f > 1.0) g = f < double(hi - lo) ? lo + std::size_t(f) : hi;
+        if (f > 1.0)
+            g = f < double(hi - lo) ? lo + std::size_t(f) : hi;
     }
     std::size_t step = 1;
     if (before(g)) {
@@ -335,14 +361,17 @@ std::size_t TChartPoints::UpperBoundX(double x, std::size_t from, std::size_t to
 
 void TChartPoints::Prefetch(std::size_t i) const
 {
-    if (i >= count_) return;
+    if (i >= count_)
+        return;
     const Chunk& c = chunks_[i >> kChunkShift];
-    if (c.x) __builtin_prefetch(c.x + (i & (kChunk - 1)));
+    if (c.x)
+        __builtin_prefetch(c.x + (i & (kChunk - 1)));
     __builtin_prefetch(c.y + (i & (kChunk - 1)));
     // The low levels: the higher ones are few and stay in the cache.
     for (std::size_t k = 0; k < levels_.size() && k < 8; ++k) {
         const std::size_t b = i >> (kBlockShift + k);
-        if (b < levels_[k].size()) __builtin_prefetch(levels_[k].data() + b);
+        if (b < levels_[k].size())
+            __builtin_prefetch(levels_[k].data() + b);
     }
 }
 
@@ -354,11 +383,11 @@ std::size_t TChartPoints::MemoryBytes() const
     return bytes + levels_.capacity() * sizeof(std::vector<TMinMax>);
 }
 
-void ReduceColumns(const TChartPoints& pts, double x0, double x1, int columns,
-                   std::vector<TChartColumn>& out)
+void ReduceColumns(const TChartPoints& pts, double x0, double x1, int columns, std::vector<TChartColumn>& out)
 {
     out.clear();
-    if (columns <= 0 || !(x1 > x0)) return;
+    if (columns <= 0 || !(x1 > x0))
+        return;
     out.reserve(std::size_t(columns));
     std::size_t first = pts.LowerBoundX(x0);
     const std::size_t end = pts.UpperBoundX(x1, first);
@@ -368,7 +397,8 @@ void ReduceColumns(const TChartPoints& pts, double x0, double x1, int columns,
     const std::size_t base = first;
     const double perColumn = double(end - first) / columns;
     auto prefetch = [&](int c) {
-        if (perColumn > 16 && c < columns) pts.Prefetch(base + std::size_t(perColumn * c));
+        if (perColumn > 16 && c < columns)
+            pts.Prefetch(base + std::size_t(perColumn * c));
     };
     for (int c = 1; c <= kAhead; ++c) prefetch(c);
     for (int c = 0; c < columns; ++c) {
@@ -391,31 +421,39 @@ void ReducePolyline(const TChartPoints& pts, double x0, double x1, int columns, 
 {
     out.clear();
     ReduceColumns(pts, x0, x1, columns, scratch);
-    if (scratch.empty()) return;
+    if (scratch.empty())
+        return;
     const double scale = double(columns) / (x1 - x0);
     auto raw = [&](std::size_t i) {
         const double y = pts.Y(i);
-        if (!std::isnan(y)) out.push_back({(pts.X(i) - x0) * scale, y});
+        if (!std::isnan(y))
+            out.push_back({(pts.X(i) - x0) * scale, y});
     };
     const std::size_t firstIdx = scratch.front().first;
     const std::size_t lastIdx = scratch.back().last;
-    if (firstIdx > 0) raw(firstIdx - 1);
+    if (firstIdx > 0)
+        raw(firstIdx - 1);
     for (int c = 0; c < columns; ++c) {
         const TChartColumn& col = scratch[std::size_t(c)];
         const std::size_t n = col.last - col.first;
-        if (n == 0) continue;
+        if (n == 0)
+            continue;
         if (n <= rawLimit) {
             for (std::size_t i = col.first; i < col.last; ++i) raw(i);
             continue;
         }
-        if (col.min > col.max) continue;   // nothing but NaN
+        if (col.min > col.max)
+            continue;  // nothing but NaN
         const double mid = c + 0.5;
         const double a = pts.Y(col.first);
         const double b = pts.Y(col.last - 1);
-        if (!std::isnan(a)) out.push_back({mid, a});
+        if (!std::isnan(a))
+            out.push_back({mid, a});
         out.push_back({mid, col.min});
         out.push_back({mid, col.max});
-        if (!std::isnan(b)) out.push_back({mid, b});
+        if (!std::isnan(b))
+            out.push_back({mid, b});
     }
-    if (lastIdx < pts.Count()) raw(lastIdx);
+    if (lastIdx < pts.Count())
+        raw(lastIdx);
 }

@@ -20,7 +20,7 @@ struct TMinMax {
 // beyond its last chunk. The first chunk starts small, so a short series stays small.
 class TChartPoints {
 public:
-    static constexpr int kBlockShift = 4;   // 16 points per block of level 0
+    static constexpr int kBlockShift = 4;  // 16 points per block of level 0
     static constexpr std::size_t kBlock = std::size_t(1) << kBlockShift;
     static constexpr int kChunkShift = 18;
     static constexpr std::size_t kChunk = std::size_t(1) << kChunkShift;
@@ -44,21 +44,27 @@ public:
     std::size_t Add(double x, double y)
     {
         const std::size_t n = count_;
-        if (even_ && x != x0_ + double(n) * dx_) WriteOutX();
-        if (n != 0 && x < X(n - 1)) return Insert(x, y);
-        if (chunks_.empty() || chunks_.back().size == chunks_.back().capacity) Grow();
+        if (even_ && x != x0_ + double(n) * dx_)
+            WriteOutX();
+        if (n != 0 && x < X(n - 1))
+            return Insert(x, y);
+        if (chunks_.empty() || chunks_.back().size == chunks_.back().capacity)
+            Grow();
         Chunk& c = chunks_.back();
-        if (!even_) c.x[c.size] = x;
+        if (!even_)
+            c.x[c.size] = x;
         c.y[c.size] = y;
         ++c.size;
         count_ = n + 1;
-        if ((count_ & (kBlock - 1)) == 0) AddBlocksUpTo(count_);
+        if ((count_ & (kBlock - 1)) == 0)
+            AddBlocksUpTo(count_);
         return n;
     }
     // Rewrites one X value in place; the caller keeps the order.
     void SetX(std::size_t i, double x)
     {
-        if (even_) WriteOutX();
+        if (even_)
+            WriteOutX();
         chunks_[i >> kChunkShift].x[i & (kChunk - 1)] = x;
     }
     // Rewrites every X value at once: point i gets x0 + (i / group) * step (a product, so no rounding
@@ -99,19 +105,20 @@ private:
         std::size_t capacity;
     };
     std::size_t Insert(double x, double y);
-    void WriteOutX();                         // from start and step to one value per point
-    void Grow();                              // room for at least one more point
+    void WriteOutX();  // from start and step to one value per point
+    void Grow();       // room for at least one more point
     void Resize(Chunk& c, std::size_t capacity);
     double& YRef(std::size_t i) { return chunks_[i >> kChunkShift].y[i & (kChunk - 1)]; }
     TMinMax ScanY(std::size_t first, std::size_t last) const;
-    void AddBlocksUpTo(std::size_t count);   // completes the pyramid for the first `count` points
-    void AddLevel();                         // one more pyramid level, sized for reserved_ points
-    void TruncatePyramid(std::size_t index); // drops every block that holds index or later ones
-    template <bool Upper> std::size_t Search(double x, std::size_t from, std::size_t to) const;
+    void AddBlocksUpTo(std::size_t count);    // completes the pyramid for the first `count` points
+    void AddLevel();                          // one more pyramid level, sized for reserved_ points
+    void TruncatePyramid(std::size_t index);  // drops every block that holds index or later ones
+    template <bool Upper>
+    std::size_t Search(double x, std::size_t from, std::size_t to) const;
 
-    std::vector<Chunk> chunks_;   // all but the last are full; x is null while X is even
+    std::vector<Chunk> chunks_;  // all but the last are full; x is null while X is even
     std::size_t count_ = 0;
-    std::size_t reserved_ = 0;    // points announced by Reserve: the pyramid levels are made that large
+    std::size_t reserved_ = 0;  // points announced by Reserve: the pyramid levels are made that large
     bool even_ = false;
     double x0_ = 0.0;
     double dx_ = 0.0;
@@ -128,19 +135,18 @@ inline double ColumnEdge(double x0, double x1, int columns, int c)
 struct TChartColumn {
     std::size_t first;
     std::size_t last;
-    double min;   // meaningful only when last > first
+    double min;  // meaningful only when last > first
     double max;
 };
 
 // Splits [x0, x1] into `columns` equal columns; column c takes the points with
 // ColumnEdge(c) <= X < ColumnEdge(c + 1), the last column also those with X == x1.
 // x1 > x0 and columns > 0.
-void ReduceColumns(const TChartPoints& pts, double x0, double x1, int columns,
-                   std::vector<TChartColumn>& out);
+void ReduceColumns(const TChartPoints& pts, double x0, double x1, int columns, std::vector<TChartColumn>& out);
 
 struct TChartVertex {
-    double x;   // in columns from x0 (column c spans [c, c + 1))
-    double y;   // the Y value
+    double x;  // in columns from x0 (column c spans [c, c + 1))
+    double y;  // the Y value
 };
 
 // The polyline that draws the points over [x0, x1] in `columns` columns: a column with at most

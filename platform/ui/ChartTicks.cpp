@@ -34,17 +34,18 @@ double EdgeSlack(double lo, double hi, double step)
     return std::min(1e-7 * step + rounding, 0.25 * step);
 }
 
-} // namespace
+}  // namespace
 
 std::string FormatDateTimeLabel(const std::string& format, double dateTime)
 {
-    if (!std::isfinite(dateTime)) return std::string();
+    if (!std::isfinite(dateTime))
+        return std::string();
     // The time of day rounded to the millisecond; the day's last half millisecond wraps to 0.
     double frac = std::fabs(dateTime - std::trunc(dateTime));
     long long ms = std::llround(frac * kMsPerDay);
-    if (ms >= 86400000LL) ms = 0;
-    const long long hour = ms / 3600000, minute = ms / 60000 % 60, second = ms / 1000 % 60,
-                    milli = ms % 1000;
+    if (ms >= 86400000LL)
+        ms = 0;
+    const long long hour = ms / 3600000, minute = ms / 60000 % 60, second = ms / 1000 % 60, milli = ms % 1000;
     std::string out;
     for (std::size_t i = 0; i < format.size();) {
         const char c = format[i];
@@ -75,33 +76,37 @@ std::string FormatDateTimeLabel(const std::string& format, double dateTime)
     return out;
 }
 
-double ChooseLabelStep(double lo, double hi, int lengthPx, int labelExtentPx, double increment,
-                       bool dateTime)
+double ChooseLabelStep(double lo, double hi, int lengthPx, int labelExtentPx, double increment, bool dateTime)
 {
-    if (!(hi > lo) || !std::isfinite(hi - lo)) return 0.0;
+    if (!(hi > lo) || !std::isfinite(hi - lo))
+        return 0.0;
     const double span = hi - lo;
     const double len = lengthPx > 1 ? double(lengthPx) : 1.0;
     const double extent = labelExtentPx > 1 ? double(labelExtentPx) : 1.0;
     // Smallest step whose labels do not overlap.
     double need = span * extent / len;
-    if (increment > need) need = increment;
-    if (!(need > 0.0)) need = span / 1e6;
+    if (increment > need)
+        need = increment;
+    if (!(need > 0.0))
+        need = span / 1e6;
     const double tolerance = 1e-9;
     if (dateTime) {
-        static const double kSteps[] = {
-            1, 2, 5, 10, 20, 50, 100, 200, 500,                              // ms
-            1e3, 2e3, 5e3, 10e3, 15e3, 30e3,                                 // s
-            60e3, 120e3, 300e3, 600e3, 900e3, 1800e3,                        // min
-            3600e3, 7200e3, 10800e3, 14400e3, 21600e3, 28800e3, 43200e3};   // h
+        static const double kSteps[] = {1,      2,      5,       10,      20,      50,      100,    200, 500,  // ms
+                                        1e3,    2e3,    5e3,     10e3,    15e3,    30e3,                       // s
+                                        60e3,   120e3,  300e3,   600e3,   900e3,   1800e3,                     // min
+                                        3600e3, 7200e3, 10800e3, 14400e3, 21600e3, 28800e3, 43200e3};          // h
         for (double ms : kSteps) {
             const double step = ms / kMsPerDay;
-            if (step >= need * (1 - tolerance)) return step;
+            if (step >= need * (1 - tolerance))
+                return step;
         }
-        if (need <= 1.0) return 1.0;   // whole days from here on
+        if (need <= 1.0)
+            return 1.0;  // whole days from here on
     }
     const double mag = std::pow(10.0, std::floor(std::log10(need)));
     for (double m : {1.0, 2.0, 5.0, 10.0}) {
-        if (m * mag >= need * (1 - tolerance)) return m * mag;
+        if (m * mag >= need * (1 - tolerance))
+            return m * mag;
     }
     return 10.0 * mag;
 }
@@ -109,11 +114,13 @@ double ChooseLabelStep(double lo, double hi, int lengthPx, int labelExtentPx, do
 std::vector<double> TickValues(double lo, double hi, double step, int maxCount)
 {
     std::vector<double> out;
-    if (!(step > 0.0) || !(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi)) return out;
-    const double slack = EdgeSlack(lo, hi, step);   // keeps ticks that sit on an edge up to rounding
+    if (!(step > 0.0) || !(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi))
+        return out;
+    const double slack = EdgeSlack(lo, hi, step);  // keeps ticks that sit on an edge up to rounding
     const double k0 = std::ceil((lo - slack) / step);
     const double k1 = std::floor((hi + slack) / step);
-    if (!(k1 - k0 + 1 <= maxCount)) return out;
+    if (!(k1 - k0 + 1 <= maxCount))
+        return out;
     // Counted in int: far from 0 a double k + 1 may not move.
     const int n = int(k1 - k0);
     // A tick a rounding error outside is drawn on the edge itself, not a pixel beyond it.
@@ -129,13 +136,15 @@ std::vector<double> MinorTickValues(double lo, double hi, double step, int count
     const double slack = EdgeSlack(lo, hi, step);
     const double k0 = std::floor((lo - slack) / step);
     const double k1 = std::ceil((hi + slack) / step);
-    if (!((k1 - k0) * count <= maxCount)) return out;
+    if (!((k1 - k0) * count <= maxCount))
+        return out;
     const double minor = step / (count + 1);
     const int n = int(k1 - k0);
     for (int i = 0; i < n; ++i) {
         for (int j = 1; j <= count; ++j) {
             const double v = (k0 + i) * step + j * minor;
-            if (v >= lo - slack && v <= hi + slack) out.push_back(std::clamp(v, lo, hi));
+            if (v >= lo - slack && v <= hi + slack)
+                out.push_back(std::clamp(v, lo, hi));
         }
     }
     return out;

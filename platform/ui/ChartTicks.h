@@ -12,8 +12,7 @@ std::string FormatDateTimeLabel(const std::string& format, double dateTime);
 // `labelExtentPx` pixels along the axis: the smallest step of the series 1, 2, 5 × 10^k (for date-times
 // the clock steps 1 ms … 500 ms, 1, 2, 5, 10, 15, 30 s, 1, 2, 5, 10, 15, 30 min, 1, 2, 3, 4, 6, 8, 12 h,
 // then whole days) that is at least `increment` and leaves room for every label. 0 when hi <= lo.
-double ChooseLabelStep(double lo, double hi, int lengthPx, int labelExtentPx, double increment,
-                       bool dateTime);
+double ChooseLabelStep(double lo, double hi, int lengthPx, int labelExtentPx, double increment, bool dateTime);
 
 // The multiples of step inside [lo, hi], at most maxCount of them. A multiple within rounding error
 // outside an edge counts as inside and is given as that edge: a page that starts on a whole second of

@@ -100,10 +100,7 @@ void TStrings::Clear()
     changed();
 }
 
-std::string TStrings::Strings(int index) const
-{
-    return (*this)[index];
-}
+std::string TStrings::Strings(int index) const { return (*this)[index]; }
 
 void TStrings::setStrings(int index, const std::string& s)
 {
@@ -310,10 +307,7 @@ void TControl::SendToBack()
 void TControl::Repaint() { widget_->repaint(); }
 void TControl::Invalidate() { widget_->update(); }
 
-bool TControl::SaveToPng(const std::string& path) const
-{
-    return widget_->grab().save(toQ(path), "PNG");
-}
+bool TControl::SaveToPng(const std::string& path) const { return widget_->grab().save(toQ(path), "PNG"); }
 
 void TControl::fire(const TNotifyEvent& handler) { dispatch(handler, this); }
 
@@ -322,8 +316,7 @@ TWinControl::TWinControl(TWinControl* parent, QWidget* widget) : TControl(parent
 TWinControl::~TWinControl()
 {
     // Children first, while their widgets still live.
-    while (!children_.empty())
-        delete children_.back();
+    while (!children_.empty()) delete children_.back();
 }
 
 QWidget* TWinControl::clientWidget() const { return widget(); }
@@ -392,8 +385,7 @@ TForm::TForm(TObject* Owner) : TWinControl(nullptr, new TFormWindow), owner_(Own
 TForm::~TForm()
 {
     // The components it owns go first; each one leaves the list as it goes.
-    while (!components_.empty())
-        delete components_.back();
+    while (!components_.empty()) delete components_.back();
     window_->form = nullptr;
     if (Application && Application->MainForm() == this)
         Application->setMainForm(nullptr);
@@ -996,8 +988,7 @@ void TRadioGroup::setColumns(int n)
 
 void TRadioGroup::rebuild()
 {
-    for (QWidget* b : buttons_)
-        delete b;
+    for (QWidget* b : buttons_) delete b;
     buttons_.clear();
     for (int i = 0; i < items_.Count(); ++i) {
         auto* b = new QRadioButton(toQ(items_[i]), widget());
@@ -1125,8 +1116,7 @@ void TComboBox::rebuild()
     const QSignalBlocker block(c);
     const QString text = c->lineEdit()->text();
     c->clear();
-    for (const auto& s : items_.items())
-        c->addItem(toQ(s));
+    for (const auto& s : items_.items()) c->addItem(toQ(s));
     if (itemIndex_ >= items_.Count())
         itemIndex_ = -1;
     c->setCurrentIndex(itemIndex_);

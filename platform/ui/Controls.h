@@ -301,7 +301,6 @@ T* Place(TWinControl* parent, int left, int top, int width, int height)
 // A label that follows its text, at its designed place.
 TLabel* AutoLabel(TWinControl* parent, int left, int top, const std::string& caption);
 
-
 // Base of the push, check and radio buttons: a Qt button (QAbstractButton) that shows the caption.
 class TButtonControl : public TControl {
 public:
@@ -491,5 +490,4 @@ enum : int { sdNewFolder = 1, sdShowEdit = 2, sdShowShares = 4, sdNewUI = 8, sdS
 // (TApplication::SetFolderResponder) answers instead of a user.
 bool SelectDirectory(const std::string& caption, const std::string& root, std::string& folder,
                      TSelectDirExtOpts options = sdNewUI, TWinControl* parent = nullptr);
-bool SelectDirectory(const std::string& caption, const std::string& root, std::string& folder,
-                     TWinControl* parent);
+bool SelectDirectory(const std::string& caption, const std::string& root, std::string& folder, TWinControl* parent);

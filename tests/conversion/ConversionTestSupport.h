@@ -65,8 +65,8 @@ public:
         FFTSetting_Form = nullptr;
         main.reset();
         MainForm = nullptr;
-        for (std::vector<double>* v : {&G_RawData_CH1, &G_RawData_CH2, &G_RawData_CH3, &G_RawData_CH4,
-                                       &G_RawData_CH5, &G_RawData_CH6, &G_RawData_CH7, &G_RawData_CH8})
+        for (std::vector<double>* v : {&G_RawData_CH1, &G_RawData_CH2, &G_RawData_CH3, &G_RawData_CH4, &G_RawData_CH5,
+                                       &G_RawData_CH6, &G_RawData_CH7, &G_RawData_CH8})
             v->clear();
         G_AnnotationInfo.clear();
         G_McpCnt = 0;
@@ -132,8 +132,7 @@ public:
     std::vector<std::string> messageTexts() const
     {
         std::vector<std::string> texts;
-        for (const Message& m : recorder.messages)
-            texts.push_back(m.text);
+        for (const Message& m : recorder.messages) texts.push_back(m.text);
         return texts;
     }
 
@@ -141,9 +140,9 @@ public:
     std::vector<TControl*> runControls() const
     {
         TDataConvert_Form& f = *form;
-        std::vector<TControl*> c = {f.btn_Exec, f.R_DataSelect, f.R_FFTSelect, f.cmb_WindowCycle, f.cmb_Overlap,
-                                    f.btn_Reset, f.C_HPF,       f.C_LPF,       f.C_BSF,           f.C_BSF_W,
-                                    f.C_MovAve};
+        std::vector<TControl*> c = {f.btn_Exec,    f.R_DataSelect, f.R_FFTSelect, f.cmb_WindowCycle,
+                                    f.cmb_Overlap, f.btn_Reset,    f.C_HPF,       f.C_LPF,
+                                    f.C_BSF,       f.C_BSF_W,      f.C_MovAve};
         for (int k = 0; k < 8; ++k) {
             c.push_back(E_FFT_Label[k]);
             c.push_back(E_From[k]);
@@ -155,8 +154,7 @@ public:
     {
         TDataConvert_Form& f = *form;
         std::vector<TControl*> c = {f.e_logdir, f.SpeedButton1, f.btn_Close, f.C_CH1};
-        for (int k = 0; k < 8; ++k)
-            c.push_back(FFT_Check[k]);
+        for (int k = 0; k < 8; ++k) c.push_back(FFT_Check[k]);
         return c;
     }
     bool allEnabled(const std::vector<TControl*>& controls) const

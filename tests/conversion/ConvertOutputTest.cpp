@@ -18,11 +18,11 @@ const std::string kSuccess = "処理が正常に終了しました";
 std::map<int, std::vector<double>> SmallLog()
 {
     std::vector<double> ch3;
-    for (int i = 0; i < 16; ++i)
-        ch3.push_back(i % 4 == 0 ? 8.0 : (i % 4 == 2 ? -8.0 : 0.0));
+    for (int i = 0; i < 16; ++i) ch3.push_back(i % 4 == 0 ? 8.0 : (i % 4 == 2 ? -8.0 : 0.0));
     return {{1, std::vector<double>(16, 8.0)},
-            {2, {12.3456, -0.0004, 1234567.8916, -3.21049, 0, 100, -250.5, 0.0126, 99999.9999, -99999.9994, 1e-7,
-                 42.42, -42.4249, 7, 3.14159, -1.0}},
+            {2,
+             {12.3456, -0.0004, 1234567.8916, -3.21049, 0, 100, -250.5, 0.0126, 99999.9999, -99999.9994, 1e-7, 42.42,
+              -42.4249, 7, 3.14159, -1.0}},
             {3, ch3}};
 }
 
@@ -35,8 +35,7 @@ std::map<int, std::vector<double>> RepeatedSmallLog()
     std::map<int, std::vector<double>> log = SmallLog();
     for (auto& [channel, samples] : log) {
         std::vector<double> repeated;
-        for (int i = 0; i < kRepeatedSamples; ++i)
-            repeated.push_back(samples[i % kPatternSamples]);
+        for (int i = 0; i < kRepeatedSamples; ++i) repeated.push_back(samples[i % kPatternSamples]);
         samples = repeated;
     }
     return log;
@@ -46,7 +45,7 @@ std::map<int, std::vector<double>> RepeatedSmallLog()
 // past the end, each followed by one that must still be written.
 std::vector<anno_pos_info> SmallAnnotations()
 {
-    return {{-1, 7, "neg"}, {2, 1, "open"},  {5, 2, "blink"},         {5, 3, "dup"},
+    return {{-1, 7, "neg"}, {2, 1, "open"},  {5, 2, "blink"},        {5, 3, "dup"},
             {3, 4, "late"}, {13, 1, "open"}, {1000000, 5, "beyond"}, {14, 6, "end"}};
 }
 
@@ -169,8 +168,7 @@ double DirectBandValue(const std::vector<std::vector<double>>& spectra, int n, d
     double sum = 0;
     for (int j = b0; j < b1; ++j) {
         double channelSum = 0;
-        for (const auto& s : spectra)
-            channelSum += s[j];
+        for (const auto& s : spectra) channelSum += s[j];
         sum += channelSum / spectra.size();
     }
     return sum / (to - from);
@@ -185,8 +183,7 @@ TEST_F(OutputTest, BandValuesMatchADirectComputationFromTheSpectra)
     std::vector<fft_result> spectra(3);
     std::vector<std::vector<double>> plain;
     for (fft_result& s : spectra) {
-        for (int j = 0; j < n / 2; ++j)
-            s.power.push_back(power(rng));
+        for (int j = 0; j < n / 2; ++j) s.power.push_back(power(rng));
         plain.push_back(s.power);
     }
     G_CHNum = 3;
@@ -209,8 +206,7 @@ TEST_F(OutputTest, BandValuesMatchADirectComputationFromTheSpectra)
 
     // Literal cases: 0.5-4 Hz sums bins 0 to 3 over 3.5; 10-10.5 Hz takes bin 10 alone over 0.5.
     for (fft_result& r : spectra)
-        for (int j = 0; j < n / 2; ++j)
-            r.power[j] = j;
+        for (int j = 0; j < n / 2; ++j) r.power[j] = j;
     G_FreqSetCount = 3;
     G_FreqSetIndex[0] = 0;
     G_FreqSetIndex[1] = 1;
@@ -302,8 +298,7 @@ TEST_F(OutputTest, FftRowsCarryTheLabelsOfTheirFrames)
 TEST_F(OutputTest, AnnotationSwitchOffLeavesTheColumnEmptyButNamed)
 {
     std::vector<double> samples;
-    for (int i = 0; i < 7501; ++i)
-        samples.push_back(i % 3 + 1);
+    for (int i = 0; i < 7501; ++i) samples.push_back(i % 3 + 1);
     loadLog({{1, samples}}, 4);
     G_AnnotationInfo = {{1, 9, "x"}};
     open();
@@ -316,8 +311,7 @@ TEST_F(OutputTest, AnnotationSwitchOffLeavesTheColumnEmptyButNamed)
                                  "2021-12-01T10:15:30.258+09:00,3.000,\r\n"));
     const std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 7502u);
-    for (size_t i = 1; i < lines.size(); ++i)
-        ASSERT_TRUE(lines[i].ends_with(",")) << i;
+    for (size_t i = 1; i < lines.size(); ++i) ASSERT_TRUE(lines[i].ends_with(",")) << i;
 }
 
 TEST_F(OutputTest, FileNameFollowsTheFiltersTheSelectionAndTheMode)
@@ -365,8 +359,9 @@ TEST_F(OutputTest, ModelTwoChannelsAreNamedZRAndL)
 TEST(OutputFormatting, FixedThreeDecimalsMatchPrintf)
 {
     std::mt19937_64 rng(5);
-    std::vector<double> values = {0.0, -0.0, -0.0004, 0.0005, 0.0015, 2.5e-4, 1e300, -1e300, 1e-300, 123456789.0125,
-                                  4503599627370496.5, 0.1, -2.675, 1.0005, 1e15 + 0.3};
+    std::vector<double> values = {
+        0.0, -0.0,   -0.0004, 0.0005,    0.0015, 2.5e-4, 1e300, -1e300, 1e-300, 123456789.0125, 4503599627370496.5,
+        0.1, -2.675, 1.0005,  1e15 + 0.3};
     std::uniform_real_distribution<double> wide(-1e7, 1e7);
     std::uniform_int_distribution<int64_t> ties(-2000000000000LL, 2000000000000LL);
     for (int i = 0; i < 20000; ++i) {
@@ -395,10 +390,13 @@ TEST(OutputFormatting, FieldsWithSeparatorsOrQuotesAreQuoted)
     struct Case {
         const char *text, *field;
     };
-    const Case cases[] = {{"Alpha", "Alpha"},        {"", ""},          {"a,b", "\"a,b\""},
-                          {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\r\nlines", "\"two\r\nlines\""}, {" open", " open"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+    const Case cases[] = {{"Alpha", "Alpha"},
+                          {"", ""},
+                          {"a,b", "\"a,b\""},
+                          {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                          {"two\r\nlines", "\"two\r\nlines\""},
+                          {" open", " open"}};
+    for (const Case& c : cases) EXPECT_EQ(CsvField(c.text), c.field) << c.text;
 }
 
 TEST_F(OutputTest, CommasAndQuotesInNamesAndLabelsKeepTheColumns)
@@ -437,11 +435,9 @@ TEST_F(OutputTest, ChannelCaptionsThatNeedQuotingQuoteTheWholeChannelNumberField
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line2);
-        for (int k = 0; k < 3; ++k)
-            C_CH[k]->setCaption(c.captions[k]);
+        for (int k = 0; k < 3; ++k) C_CH[k]->setCaption(c.captions[k]);
         G_CHNum = static_cast<int>(c.selected.size());
-        for (int k = 0; k < G_CHNum; ++k)
-            G_UseCH_CONV[k] = c.selected[k];
+        for (int k = 0; k < G_CHNum; ++k) G_UseCH_CONV[k] = c.selected[k];
         MemoryStream s;
         form->FFTHead(s.file(), G_datetimeUTC, 0, 0, 0, 1, 0);
         const std::vector<std::string> lines = Lines(s.text());

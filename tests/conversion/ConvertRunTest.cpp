@@ -18,8 +18,7 @@ const std::string kSuccess = "処理が正常に終了しました";
 std::vector<double> Ramp(int n)
 {
     std::vector<double> v;
-    for (int i = 0; i < n; ++i)
-        v.push_back(std::sin(0.01 * i) * 100.0);
+    for (int i = 0; i < n; ++i) v.push_back(std::sin(0.01 * i) * 100.0);
     return v;
 }
 
@@ -35,8 +34,10 @@ TEST_F(RunTest, EveryMessageOfTheRunLeavesTheControlsEnabledAndNoStrayFile)
     };
     const std::string missing = out.folder() + "new/sub/";
     const Case cases[] = {
-        {"no folder typed", [](RunTest& t) { t.form->e_logdir->setText(""); },
-         {{"出力ディレクトリが指定されていません。", "information", 64}}, {}},
+        {"no folder typed",
+         [](RunTest& t) { t.form->e_logdir->setText(""); },
+         {{"出力ディレクトリが指定されていません。", "information", 64}},
+         {}},
         {"folder refused",
          [&](RunTest& t) {
              t.form->e_logdir->setText(missing);
@@ -62,39 +63,42 @@ TEST_F(RunTest, EveryMessageOfTheRunLeavesTheControlsEnabledAndNoStrayFile)
              t.form->C_CH1->setChecked(false);
              t.form->C_CH3->setChecked(false);
          },
-         {{"対象チャネルが選択されていません", "information", 64}}, {}},
+         {{"対象チャネルが選択されていません", "information", 64}},
+         {}},
         {"high-pass above low-pass",
          [](RunTest& t) {
              t.form->C_LPF->setItemIndex(7);  // 4Hz
              t.form->C_HPF->setItemIndex(2);  // 7.5Hz
          },
-         {{"フィルター設定の組み合わせが不正です", "information", 64}}, {}},
+         {{"フィルター設定の組み合わせが不正です", "information", 64}},
+         {}},
         {"low-pass at half the rate",
          [](RunTest&) {
              G_McpCnt = 10;
              G_Sample = 100;
          },
-         {{"LPFにサンプリング周波数の1/2以上の値を設定できません", "information", 64}}, {}},
+         {{"LPFにサンプリング周波数の1/2以上の値を設定できません", "information", 64}},
+         {}},
         {"file cannot be opened",
          [](RunTest&) { SetOutputStreamOpenerForTest([](const std::string&) { return nullptr; }); },
-         {{"出力ファイルの作成に失敗しました:" + out.folder() + "filterered_0012_LPF50_CH1CH3.csv", "information",
-           64}},
+         {{"出力ファイルの作成に失敗しました:" + out.folder() + "filterered_0012_LPF50_CH1CH3.csv", "information", 64}},
          {}},
         {"too few samples for the FIR path",
          [](RunTest&) {
              G_RawData_CH1.resize(7500);
              G_RawData_CH3.resize(7500);
          },
-         {{"FIRフィルターを使用するのに必要なデータ数に達していません", "Warning", 48}}, {}},
+         {{"FIRフィルターを使用するのに必要なデータ数に達していません", "Warning", 48}},
+         {}},
         {"complete", [](RunTest&) {}, {{kSuccess, "information", 64}}, {"filterered_0012_LPF50_CH1CH3.csv"}},
-        {"folder made on request", [&](RunTest& t) { t.form->e_logdir->setText(missing); },
+        {"folder made on request",
+         [&](RunTest& t) { t.form->e_logdir->setText(missing); },
          {{"指定したディレクトリが存在しません。作成しますか？", "Information", 52}, {kSuccess, "information", 64}},
          {"new"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const std::string& name : outputFiles())
-            std::filesystem::remove_all(out.file(name));
+        for (const std::string& name : outputFiles()) std::filesystem::remove_all(out.file(name));
         loadLog({{1, Ramp(8000)}, {3, Ramp(8000)}}, 4);
         open();
         form->C_LPF->setItemIndex(2);  // 50Hz
@@ -170,8 +174,7 @@ TEST_F(RunTest, ChannelsOf7500SamplesOrFewerAreRefusedWithAndWithoutFilters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.hpf) + (c.fft ? " fft " : " wave ") + std::to_string(c.samples));
-        for (const std::string& name : outputFiles())
-            std::filesystem::remove(out.file(name));
+        for (const std::string& name : outputFiles()) std::filesystem::remove(out.file(name));
         loadLog({{1, Ramp(c.samples)}}, 4);
         open();
         form->C_HPF->setItemIndex(c.hpf);
@@ -236,8 +239,7 @@ TEST_F(RunTest, MovingAverageCountsOnlyTheSamplesInsideTheChannel)
         run();
         const std::vector<std::string> lines = Lines(outputText(c.name));
         ASSERT_EQ(lines.size(), samples + 1u);
-        for (size_t i = 0; i < c.first.size(); ++i)
-            EXPECT_EQ(lines[i + 1].substr(30), c.first[i] + ",") << i;
+        for (size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(lines[i + 1].substr(30), c.first[i] + ",") << i;
         for (size_t i = 0; i < c.last.size(); ++i)
             EXPECT_EQ(lines[lines.size() - c.last.size() + i].substr(30), c.last[i] + ",") << i;
     }
@@ -260,8 +262,7 @@ TEST_F(RunTest, WaveformRowTimesAreExactAfterHoursAndForLongIntervals)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
-        for (const std::string& name : outputFiles())
-            std::filesystem::remove(out.file(name));
+        for (const std::string& name : outputFiles()) std::filesystem::remove(out.file(name));
         loadLog({{1, std::vector<double>(c.samples, 0.5)}}, c.interval);
         setStart(c.start);
         open();
@@ -269,8 +270,7 @@ TEST_F(RunTest, WaveformRowTimesAreExactAfterHoursAndForLongIntervals)
         const std::vector<std::string> lines = Lines(outputText("raw_0012_CH1.csv"));
         ASSERT_EQ(lines.size(), static_cast<size_t>(c.samples) + 1);
         EXPECT_EQ(lines[1].substr(0, 29), DateToISO8601(G_datetime));
-        for (const auto& [row, stamp] : c.stamps)
-            EXPECT_EQ(lines[row + 1].substr(0, 29), stamp) << row;
+        for (const auto& [row, stamp] : c.stamps) EXPECT_EQ(lines[row + 1].substr(0, 29), stamp) << row;
     }
 }
 
@@ -282,7 +282,10 @@ TEST_F(RunTest, FftRowTimesFollowTheFrameSchedule)
         std::map<int, std::string> stamps;  // frame row (from 0; frames = the final row) -> stamp
     };
     const Case cases[] = {
-        {256, 64, 7600, 39,
+        {256,
+         64,
+         7600,
+         39,
          {{0, "2021-12-01T10:15:31.274+09:00"},
           {1, "2021-12-01T10:15:32.042+09:00"},
           {2, "2021-12-01T10:15:32.810+09:00"},
@@ -292,8 +295,7 @@ TEST_F(RunTest, FftRowTimesFollowTheFrameSchedule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
-        for (const std::string& name : outputFiles())
-            std::filesystem::remove(out.file(name));
+        for (const std::string& name : outputFiles()) std::filesystem::remove(out.file(name));
         loadLog({{1, Ramp(c.samples)}}, 4);
         open();
         form->R_FFTSelect->Click();
@@ -304,8 +306,7 @@ TEST_F(RunTest, FftRowTimesFollowTheFrameSchedule)
         const std::vector<std::string> lines = Lines(outputText("raw_0012_CH1_fft.csv"));
         ASSERT_EQ(lines.size(), 16 + c.frames + 1);
         EXPECT_EQ(lines[15], "2021-12-01T10:15:30.250+09:00,0,");
-        for (const auto& [row, stamp] : c.stamps)
-            EXPECT_EQ(lines[16 + row].substr(0, 29), stamp) << row;
+        for (const auto& [row, stamp] : c.stamps) EXPECT_EQ(lines[16 + row].substr(0, 29), stamp) << row;
     }
 }
 
@@ -323,35 +324,62 @@ TEST_F(RunTest, StampsNameTheInstantOfTheirRowAcrossDaylightSavingChanges)
     // Spring: Berlin's clocks go from 02:00 to 03:00 at 01:00Z. Autumn: New York's go from 02:00 back
     // to 01:00 at 06:00Z. Every row is 4 ms after the one before.
     const Case cases[] = {
-        {"spring forward", "Europe/Berlin", false, "2026-03-29T01:59:59.000+01:00", 8000,
+        {"spring forward",
+         "Europe/Berlin",
+         false,
+         "2026-03-29T01:59:59.000+01:00",
+         8000,
          {{0, "2026-03-29T01:59:59.000+01:00"},
           {249, "2026-03-29T01:59:59.996+01:00"},
           {250, "2026-03-29T03:00:00.000+02:00"},
           {7999, "2026-03-29T03:00:30.996+02:00"}}},
-        {"fall back", "America/New_York", false, "2026-11-01T01:59:58.000-04:00", 8000,
+        {"fall back",
+         "America/New_York",
+         false,
+         "2026-11-01T01:59:58.000-04:00",
+         8000,
          {{499, "2026-11-01T01:59:59.996-04:00"},
           {500, "2026-11-01T01:00:00.000-05:00"},
           {7999, "2026-11-01T01:00:29.996-05:00"}}},
-        {"first row in the repeated hour, first pass", "America/New_York", false, "2026-11-01T01:30:00.000-04:00",
-         7501, {{0, "2026-11-01T01:30:00.000-04:00"}, {7500, "2026-11-01T01:30:30.000-04:00"}}},
-        {"first row in the repeated hour, second pass", "America/New_York", false, "2026-11-01T01:30:00.000-05:00",
-         7501, {{0, "2026-11-01T01:30:00.000-05:00"}, {7500, "2026-11-01T01:30:30.000-05:00"}}},
-        {"spring forward, frames", "Europe/Berlin", true, "2026-03-29T01:59:59.500+01:00", 7600,
+        {"first row in the repeated hour, first pass",
+         "America/New_York",
+         false,
+         "2026-11-01T01:30:00.000-04:00",
+         7501,
+         {{0, "2026-11-01T01:30:00.000-04:00"}, {7500, "2026-11-01T01:30:30.000-04:00"}}},
+        {"first row in the repeated hour, second pass",
+         "America/New_York",
+         false,
+         "2026-11-01T01:30:00.000-05:00",
+         7501,
+         {{0, "2026-11-01T01:30:00.000-05:00"}, {7500, "2026-11-01T01:30:30.000-05:00"}}},
+        {"spring forward, frames",
+         "Europe/Berlin",
+         true,
+         "2026-03-29T01:59:59.500+01:00",
+         7600,
          {{-1, "2026-03-29T01:59:59.500+01:00"},
           {0, "2026-03-29T03:00:00.524+02:00"},
           {39, "2026-03-29T03:00:30.476+02:00"}}},
-        {"fall back, frames", "America/New_York", true, "2026-11-01T01:59:59.500-04:00", 7600,
+        {"fall back, frames",
+         "America/New_York",
+         true,
+         "2026-11-01T01:59:59.500-04:00",
+         7600,
          {{-1, "2026-11-01T01:59:59.500-04:00"},
           {0, "2026-11-01T01:00:00.524-05:00"},
           {39, "2026-11-01T01:00:30.476-05:00"}}},
-        {"frames from the repeated hour", "America/New_York", true, "2026-11-01T01:30:00.000-05:00", 7600,
+        {"frames from the repeated hour",
+         "America/New_York",
+         true,
+         "2026-11-01T01:30:00.000-05:00",
+         7600,
          {{-1, "2026-11-01T01:30:00.000-05:00"}, {0, "2026-11-01T01:30:01.024-05:00"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test_support::ScopedTZ zone(c.zone);
-        for (const std::string& name : outputFiles())
-            std::filesystem::remove(out.file(name));
+        for (const std::string& name : outputFiles()) std::filesystem::remove(out.file(name));
         loadLog({{1, Ramp(c.samples)}}, 4);
         setStart(c.start);
         open();
@@ -366,8 +394,7 @@ TEST_F(RunTest, StampsNameTheInstantOfTheirRowAcrossDaylightSavingChanges)
         run();
         const std::vector<std::string> lines = Lines(outputText(c.fft ? "raw_0012_CH1_fft.csv" : "raw_0012_CH1.csv"));
         ASSERT_EQ(lines.size(), c.fft ? 16 + 39 + 1u : c.samples + 1u);
-        for (const auto& [row, stamp] : c.stamps)
-            EXPECT_EQ(lines[(c.fft ? 16 : 1) + row].substr(0, 29), stamp) << row;
+        for (const auto& [row, stamp] : c.stamps) EXPECT_EQ(lines[(c.fft ? 16 : 1) + row].substr(0, 29), stamp) << row;
     }
 }
 
@@ -380,13 +407,12 @@ TEST_F(RunTest, ALogWhoseFirstRowLiesInTheRepeatedHourConvertsFromItsOwnInstant)
     };
     for (const Case c : {Case{"-04:00"}, Case{"-05:00"}}) {
         SCOPED_TRACE(c.offset);
-        for (const std::string& name : outputFiles())
-            std::filesystem::remove(out.file(name));
+        for (const std::string& name : outputFiles()) std::filesystem::remove(out.file(name));
         std::string log = "Time,CH1\r\n";
         char row[64];
         for (int i = 0; i < 7501; ++i) {
-            std::snprintf(row, sizeof row, "2026-11-01T01:30:%02d.%03d%s,%d\r\n", i * 4 / 1000, i * 4 % 1000,
-                          c.offset, i % 7);
+            std::snprintf(row, sizeof row, "2026-11-01T01:30:%02d.%03d%s,%d\r\n", i * 4 / 1000, i * 4 % 1000, c.offset,
+                          i % 7);
             log += row;
         }
         const std::string path = settings.file("repeated_0001.csv");
@@ -419,8 +445,12 @@ TEST_F(RunTest, TypedWindowLengthsAndOverlapsAreCheckedBeforeAnyFileExists)
         std::string message;
     };
     const Case cases[] = {
-        {"100", "64", window},   {"abc", "64", window}, {"4", "0", window},
-        {"2097152", "0", window}, {"256", "-1", overlap}, {"256", "x", overlap},
+        {"100", "64", window},
+        {"abc", "64", window},
+        {"4", "0", window},
+        {"2097152", "0", window},
+        {"256", "-1", overlap},
+        {"256", "x", overlap},
         {"256", "256", "Window周期より大きな値をOverlapに指定できません"},
     };
     loadLog({{1, Ramp(8000)}}, 4);
@@ -504,8 +534,7 @@ TEST_F(RunTest, DuringARunTheWindowStaysOpenAndASecondRunIsRefused)
     SetOutputStreamOpenerForTest([&](const std::string& path) {
         ++opens;
         runDisabled = true;
-        for (TControl* c : runControls())
-            runDisabled = runDisabled && !c->enabled();
+        for (TControl* c : runControls()) runDisabled = runDisabled && !c->enabled();
         othersEnabled = allEnabled(freeControls());
         return std::fopen(path.c_str(), "wb");
     });

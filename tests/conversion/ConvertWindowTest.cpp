@@ -92,8 +92,7 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsItemsAndDefaults)
         {form->C_ChR->caption(), "ChR"},
         {form->C_ChL->caption(), "ChL"},
     };
-    for (const Caption& c : captions)
-        EXPECT_EQ(c.shown, c.expected);
+    for (const Caption& c : captions) EXPECT_EQ(c.shown, c.expected);
 
     struct List {
         TComboBox* list;
@@ -116,9 +115,15 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsItemsAndDefaults)
     }
 
     // The form's own band texts, before an opening replaces them; all rows off.
-    const char* rows[8][3] = {{"Delta", "0.5", "4.0"}, {"Theta", "4.0", "8.0"},   {"Alpha", "8.0", "13.0"},
-                              {"Beta", "13.0", "30.0"}, {"Gamma", "30.0", "100.0"}, {"", "", ""},
-                              {"", "", ""},             {"", "", ""}};
+    const char* rows[8][3] = {
+        {"Delta", "0.5", "4.0"},
+        {"Theta", "4.0", "8.0"},
+        {"Alpha", "8.0", "13.0"},
+        {"Beta", "13.0", "30.0"},
+        {"Gamma", "30.0", "100.0"},
+        {"", "", ""},
+        {"", "", ""},
+        {"", "", ""}};
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(E_FFT_Label[k]->text(), rows[k][0]) << k;
         EXPECT_EQ(E_From[k]->text(), rows[k][1]) << k;
@@ -186,8 +191,7 @@ TEST_F(WindowTest, ClosingStoresTheChoicesAndTheNextOpeningRestoresThem)
     form->Show();
     form->e_logdir->setText("/data/out/");
     const char* names[8] = {"Delta", "", "X", "", "", "", "", ""};
-    for (int k = 0; k < 8; ++k)
-        E_FFT_Label[k]->setText(names[k]);
+    for (int k = 0; k < 8; ++k) E_FFT_Label[k]->setText(names[k]);
     E_From[1]->setText("2.5");
     E_To[1]->setText("7");
     FFT_Check[1]->setChecked(true);
@@ -210,8 +214,7 @@ TEST_F(WindowTest, ClosingStoresTheChoicesAndTheNextOpeningRestoresThem)
 
     reopenFromFile();
     EXPECT_EQ(form->e_logdir->text(), "/data/out/");
-    for (int k = 0; k < 8; ++k)
-        EXPECT_EQ(E_FFT_Label[k]->text(), names[k]) << k;
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(E_FFT_Label[k]->text(), names[k]) << k;
     EXPECT_EQ(E_From[1]->text(), "2.5");
     EXPECT_EQ(E_To[1]->text(), "7");
     EXPECT_TRUE(FFT_Check[1]->checked());
@@ -242,10 +245,10 @@ TEST_F(WindowTest, StoredNamesOfFewerThanEightPartsStopTheOpeningAtTheFirstMissi
         SetWindowCycle(1, 5);
         recorder.messages.clear();
         form->Show();
-        for (size_t k = 0; k < c.names.size(); ++k)
-            EXPECT_EQ(E_FFT_Label[k]->text(), c.names[k]) << k;
+        for (size_t k = 0; k < c.names.size(); ++k) EXPECT_EQ(E_FFT_Label[k]->text(), c.names[k]) << k;
         const char* defaults[8] = {"delta", "Theta", "Alpha", "Beta", "Gamma", "", "", ""};
-        EXPECT_EQ(E_FFT_Label[c.names.size()]->text(), defaults[c.names.size()]);  // from the missing part on, as before
+        EXPECT_EQ(E_FFT_Label[c.names.size()]->text(),
+                  defaults[c.names.size()]);  // from the missing part on, as before
         EXPECT_EQ(form->cmb_WindowCycle->text(), "512");
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_EQ(recorder.messages[0].flags, MB_ICONERROR);
@@ -299,8 +302,7 @@ TEST_F(WindowTest, SetBtnStatusHoldsOnlyTheRunsControls)
     loadLog({{1, {1}}, {3, {1}}}, 4);
     form->Show();
     form->setBtnStatus(false);
-    for (TControl* c : runControls())
-        EXPECT_FALSE(c->enabled()) << c->name();
+    for (TControl* c : runControls()) EXPECT_FALSE(c->enabled()) << c->name();
     EXPECT_TRUE(allEnabled(freeControls()));
     form->setBtnStatus(true);
     EXPECT_TRUE(allEnabled(runControls()));
@@ -321,21 +323,37 @@ TEST_F(WindowTest, SettingCheckRefusesTheFirstBadBandWithItsMessage)
         std::string message;    // empty: accepted
     };
     const Case cases[] = {
-        {"overlap equal to the window", 256, 256, {{0, "A", "1", "2"}},
+        {"overlap equal to the window",
+         256,
+         256,
+         {{0, "A", "1", "2"}},
          "Window周期より大きな値をOverlapに指定できません"},
         {"no band", 256, 64, {}, "特定周波数範囲がひとつも選択されていません"},
-        {"empty name on row 3", 256, 64, {{0, "A", "1", "2"}, {2, "", "1", "2"}},
+        {"empty name on row 3",
+         256,
+         64,
+         {{0, "A", "1", "2"}, {2, "", "1", "2"}},
          "3番目の特定周波数範囲の名称が空白です"},
         {"a blank is a name", 256, 64, {{0, " ", "1", "2"}}, ""},
-        {"name with a dash", 256, 64, {{1, "low-alpha", "8", "10"}}, "2番目の特定周波数範囲の名称に「-」は使用できません"},
+        {"name with a dash",
+         256,
+         64,
+         {{1, "low-alpha", "8", "10"}},
+         "2番目の特定周波数範囲の名称に「-」は使用できません"},
         {"limit not a number", 256, 64, {{2, "Alpha", "x", "13"}}, "Alphaの設定値が不正です。"},
         {"negative limit", 256, 64, {{2, "Alpha", "-1", "13"}}, "Alphaの設定値が不正です。"},
         {"negative zero", 256, 64, {{2, "Alpha", "-0", "13"}}, "Alphaの設定値が不正です。"},
         {"reversed", 256, 64, {{2, "Alpha", "13", "8"}}, "Alphaの設定値が不正です。"},
-        {"above half the rate", 256, 64, {{4, "Gamma", "30", "100"}},
+        {"above half the rate",
+         256,
+         64,
+         {{4, "Gamma", "30", "100"}},
          "Gammaの設定値が不正です。サンプリング周波数の1/2以上の値は指定できません。"},
         {"up to half the rate", 256, 64, {{4, "Gamma", "30", "50"}}, ""},
-        {"lower limit at half the rate", 256, 64, {{4, "Gamma", "50", "60"}},
+        {"lower limit at half the rate",
+         256,
+         64,
+         {{4, "Gamma", "50", "60"}},
          "Gammaの設定値が不正です。サンプリング周波数の1/2以上の値は指定できません。"},
     };
     for (const Case& c : cases) {

@@ -104,8 +104,7 @@ TEST(ConvolutionFFTTest, ConvolvesTwoRealSignalsAtOnce)
 
 TEST(ConvolutionFFTTest, RefusesLengthsThatAreNoPowerOfTwoInRange)
 {
-    for (int n : {0, 4, 12, -8, 1000, 2097152})
-        EXPECT_THROW(ConvolutionFFT f(n), std::invalid_argument) << n;
+    for (int n : {0, 4, 12, -8, 1000, 2097152}) EXPECT_THROW(ConvolutionFFT f(n), std::invalid_argument) << n;
     EXPECT_EQ(ConvolutionFFT::ForLength(1024)->Size(), 1024);
     EXPECT_EQ(ConvolutionFFT::ForLength(1024), ConvolutionFFT::ForLength(1024));
     const std::vector<double> h(17, 1.0);

@@ -31,7 +31,7 @@ namespace fft_baseline {
 #undef FillTwiddleArray
 #undef FFT
 #undef FFT_FORCE_BASELINE
-} // namespace fft_baseline
+}  // namespace fft_baseline
 
 namespace {
 
@@ -73,4 +73,4 @@ TEST(FFTBaseline, RefusesWhatTheLibraryRefuses)
     EXPECT_EQ(im[0], 2.0);
 }
 
-} // namespace
+}  // namespace

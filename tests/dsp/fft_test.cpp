@@ -22,16 +22,14 @@ using test_support::RandomValues;
 double maxAbsDiff(const std::vector<double>& a, const std::vector<double>& b)
 {
     double m = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-        m = std::max(m, std::fabs(a[i] - b[i]));
+    for (size_t i = 0; i < a.size(); ++i) m = std::max(m, std::fabs(a[i] - b[i]));
     return m;
 }
 
 std::vector<int> powersOfTwo(int from, int to)
 {
     std::vector<int> v;
-    for (int n = from; n <= to; n *= 2)
-        v.push_back(n);
+    for (int n = from; n <= to; n *= 2) v.push_back(n);
     return v;
 }
 
@@ -63,16 +61,23 @@ TEST(FFT, RejectsInvalidSizeOrTypeWithoutTouchingTheArrays)
 
 TEST(FFT, SizeFunctions)
 {
-    const std::pair<int, int> required[] = {{-5, 8},       {0, 8},           {1, 8},        {8, 8},
-                                            {9, 16},       {16, 16},         {17, 32},      {1000, 1024},
-                                            {1048576, 1048576}, {1048577, 1048576}, {2147483647, 1048576}};
-    for (auto [n, expected] : required)
-        EXPECT_EQ(RequiredFFTSize(n), expected) << "n=" << n;
+    const std::pair<int, int> required[] = {
+        {-5, 8},
+        {0, 8},
+        {1, 8},
+        {8, 8},
+        {9, 16},
+        {16, 16},
+        {17, 32},
+        {1000, 1024},
+        {1048576, 1048576},
+        {1048577, 1048576},
+        {2147483647, 1048576}};
+    for (auto [n, expected] : required) EXPECT_EQ(RequiredFFTSize(n), expected) << "n=" << n;
 
-    const std::pair<int, int> valid[] = {{1024, 10}, {8, 3},  {16, 4},  {1048576, 20}, {1000, 0},   {4, 0},
-                                         {2097152, 0}, {0, 0}, {-8, 0}, {12, 0},       {2, 0},      {1, 0}};
-    for (auto [n, expected] : valid)
-        EXPECT_EQ(IsValidFFTSize(n), expected) << "N=" << n;
+    const std::pair<int, int> valid[] = {{1024, 10},   {8, 3}, {16, 4}, {1048576, 20}, {1000, 0}, {4, 0},
+                                         {2097152, 0}, {0, 0}, {-8, 0}, {12, 0},       {2, 0},    {1, 0}};
+    for (auto [n, expected] : valid) EXPECT_EQ(IsValidFFTSize(n), expected) << "N=" << n;
 }
 
 // ---- twiddles and bit reversal ----
@@ -158,8 +163,7 @@ TEST(FFT, ReArrangeInputBuildsTheBitReversalTable)
         ReArrangeInput(re.data(), im.data(), oRe.data(), oIm.data(), t.data(), n);
         for (int i = 0; i < n; ++i) {
             int r = 0;
-            for (int b = 0; b < bits; ++b)
-                r |= ((i >> b) & 1) << (bits - 1 - b);
+            for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
             ASSERT_EQ(t[i], r) << "n=" << n << " i=" << i;
             ASSERT_EQ(oRe[i], r);
         }
@@ -177,8 +181,7 @@ TEST(FFT, BuildingBlocksLeaveLengthsWithoutATableAlone)
         Transform(a.data(), b.data(), c.data(), d.data(), a.data(), b.data(), N);
         if (N != 4)
             ReArrangeInput(a.data(), b.data(), c.data(), d.data(), t.data(), N);
-        for (const auto* v : {&a, &b, &c, &d})
-            EXPECT_EQ(*v, std::vector<double>(16, 7.0)) << "N=" << N;
+        for (const auto* v : {&a, &b, &c, &d}) EXPECT_EQ(*v, std::vector<double>(16, 7.0)) << "N=" << N;
         EXPECT_EQ(t, std::vector<int>(16, -1)) << "N=" << N;
     }
 }
@@ -194,8 +197,7 @@ TEST(FFT, ConstantAndImpulse)
         FFT(re.data(), im.data(), N, FORWARD);
         EXPECT_NEAR(re[0], 1.0, 1e-13);
         double rest = 0.0;
-        for (int k = 1; k < N; ++k)
-            rest = std::max({rest, std::fabs(re[k]), std::fabs(im[k])});
+        for (int k = 1; k < N; ++k) rest = std::max({rest, std::fabs(re[k]), std::fabs(im[k])});
         EXPECT_LT(rest, 1e-13);
         EXPECT_NEAR(im[0], 0.0, 1e-13);
         FFT(re.data(), im.data(), N, INVERSE);
@@ -359,9 +361,8 @@ TEST(DFT, SingleFrequencyAndGoertzel)
     };
     for (const Case c : {Case{8, 1}, Case{64, 5}, Case{256, 31}, Case{1000, 100}}) {
         std::vector<double> x(c.N);
-        for (int n = 0; n < c.N; ++n)
-            x[n] = std::cos(2 * kPi * c.bin * n / c.N);
-        const double f = 2.0 * c.bin / c.N;   // fraction of half the sample rate
+        for (int n = 0; n < c.N; ++n) x[n] = std::cos(2 * kPi * c.bin * n / c.N);
+        const double f = 2.0 * c.bin / c.N;  // fraction of half the sample rate
         EXPECT_NEAR(SingleFreqDFT(x.data(), c.N, f), c.N / 2.0, 1e-9 * c.N) << "N=" << c.N;
         EXPECT_NEAR(Goertzel(x.data(), c.N, f), c.N / 2.0, 1e-9 * c.N) << "N=" << c.N;
     }
@@ -374,7 +375,7 @@ TEST(DFT, Bessel)
 {
     EXPECT_EQ(Bessel(0.0), 1.0);
     EXPECT_NEAR(Bessel(1.0), 1.2660658777520082, 1e-15);
-    EXPECT_NEAR(Bessel(2.0), 2.2795853023360673, 1e-12);   // ten terms of the series
+    EXPECT_NEAR(Bessel(2.0), 2.2795853023360673, 1e-12);  // ten terms of the series
     EXPECT_EQ(Bessel(-2.0), Bessel(2.0));
 }
 
@@ -451,8 +452,7 @@ TEST(WindowData, FlatPartAndTaperLengths)
     // flatFraction 0.5 of 16: 8 flat samples in the middle, a 4-sample Hann taper on each side
     std::vector<double> d(16, 2.0);
     WindowData(d.data(), 16, wtHann, 0.5, 0.0, false);
-    for (int i = 4; i < 12; ++i)
-        EXPECT_EQ(d[i], 2.0);
+    for (int i = 4; i < 12; ++i) EXPECT_EQ(d[i], 2.0);
     for (int k = 1; k <= 4; ++k) {
         EXPECT_NEAR(d[k - 1], 2.0 * (0.5 - 0.5 * std::cos(2 * kPi * k / 9)), 1e-15);
         EXPECT_EQ(d[16 - k], d[k - 1]);
@@ -461,8 +461,7 @@ TEST(WindowData, FlatPartAndTaperLengths)
     std::vector<double> t(12, 1.0);
     WindowData(t.data(), 12, wtTrapezoid, 0.25, 0.0, false);
     const double expected[12] = {0.25, 0.5, 0.75, 1.0, 1, 1, 1, 1, 1.0, 0.75, 0.5, 0.25};
-    for (int i = 0; i < 12; ++i)
-        EXPECT_DOUBLE_EQ(t[i], expected[i]) << i;
+    for (int i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(t[i], expected[i]) << i;
 }
 
 TEST(WindowData, OddLengthCentreOfKaiserAndFlatTop)
@@ -475,15 +474,14 @@ TEST(WindowData, OddLengthCentreOfKaiserAndFlatTop)
         std::vector<double> d(9, 1.0);
         WindowData(d.data(), 9, c.kind, 0.0, 4.0, false);
         EXPECT_NEAR(d[4], c.centre, 1e-13);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(d[i], d[8 - i]);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(d[i], d[8 - i]);
     }
 }
 
 TEST(WindowData, TaperFormulas)
 {
     // N = 8, no flat part: L = 8, g = 9, theta_k = 2 pi k / 9, t_k = (2k - 9) / 9
-    const double beta = 2.0;   // an integer exponent keeps the sinc power real where the sinc is negative
+    const double beta = 2.0;  // an integer exponent keeps the sinc power real where the sinc is negative
     struct Case {
         TWindowType kind;
         double (*formula)(int k, double theta, double t);
@@ -509,8 +507,7 @@ TEST(WindowData, TaperFormulas)
          }},
         {wtCosineSum4,
          [](int, double th, double) {
-             return 0.3535819 - 0.4891775 * std::cos(th) + 0.1365995 * std::cos(2 * th) -
-                    0.0106411 * std::cos(3 * th);
+             return 0.3535819 - 0.4891775 * std::cos(th) + 0.1365995 * std::cos(2 * th) - 0.0106411 * std::cos(3 * th);
          }},
         {wtNuttall,
          [](int, double th, double) {
@@ -552,9 +549,9 @@ TEST(WindowData, ShapeIsClampedToZeroToTen)
     WindowData(b.data(), 32, wtKaiser, 0.0, 10.0, false);
     WindowData(c.data(), 32, wtSinePower, 0.0, -3.0, false);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(c, std::vector<double>(32, 1.0));   // exponent 0
+    EXPECT_EQ(c, std::vector<double>(32, 1.0));  // exponent 0
     WindowData(e.data(), 32, wtKaiser, 0.0, -1.0, false);
-    EXPECT_EQ(e, std::vector<double>(32, 1.0));   // I0(0) / I0(0)
+    EXPECT_EQ(e, std::vector<double>(32, 1.0));  // I0(0) / I0(0)
 }
 
-} // namespace
+}  // namespace

@@ -37,10 +37,7 @@ void expectPowers(const std::vector<double>& got, const std::vector<double>& exp
         EXPECT_NEAR(got[j], expected[j], 1e-12 * (1.0 + expected[j])) << what << " bin " << j;
 }
 
-double signal(int step)
-{
-    return std::sin(0.37 * step) + 0.01 * step;
-}
+double signal(int step) { return std::sin(0.37 * step) + 0.01 * step; }
 
 // Every test ends its run with getLastResult, so no frame buffer outlives it.
 class CalcWaveletTest : public ::testing::Test {
@@ -65,7 +62,7 @@ TEST_F(CalcWaveletTest, FramesCompleteOnTheScheduleAndHoldTheirSamples)
         const std::string what = "N=" + std::to_string(c.N) + " M=" + std::to_string(c.M);
         ASSERT_TRUE(w.setFFTInfo(c.N, c.M, 250.0, 1)) << what;
         const int hop = c.N - c.M;
-        const int steps = c.N + 5 * hop + hop - 1;   // six frames, then a part frame
+        const int steps = c.N + 5 * hop + hop - 1;  // six frames, then a part frame
         int frames = 0;
         for (int step = 1; step <= steps; ++step) {
             double x = signal(step);
@@ -78,8 +75,7 @@ TEST_F(CalcWaveletTest, FramesCompleteOnTheScheduleAndHoldTheirSamples)
             }
             ++frames;
             std::vector<double> frame;
-            for (int s = step - c.N + 1; s <= step; ++s)
-                frame.push_back(signal(s));
+            for (int s = step - c.N + 1; s <= step; ++s) frame.push_back(signal(s));
             ASSERT_EQ(out.size(), 1u);
             expectPowers(out[0].power, directPowers(frame), what + " frame " + std::to_string(frames));
             EXPECT_EQ(w.fft.fillPos, c.M) << what;
@@ -144,8 +140,7 @@ TEST_F(CalcWaveletTest, LastResultWithoutAnyStepIsAllZero)
     ASSERT_TRUE(w.setFFTInfo(16, 4, 100.0, 3));
     w.getLastResult(out);
     ASSERT_EQ(out.size(), 3u);
-    for (const fft_result& r : out)
-        EXPECT_EQ(r.power, std::vector<double>(8, 0.0));
+    for (const fft_result& r : out) EXPECT_EQ(r.power, std::vector<double>(8, 0.0));
 }
 
 TEST_F(CalcWaveletTest, ConstantAndCosine)
@@ -185,7 +180,7 @@ TEST_F(CalcWaveletTest, TwoChannelsGiveTwoResultsInChannelOrder)
             EXPECT_NEAR(out[1].power[0], 9.0, 1e-12);
         }
     }
-    EXPECT_EQ(frames, 4);   // steps 8, 12, 16, 20
+    EXPECT_EQ(frames, 4);  // steps 8, 12, 16, 20
     w.getLastResult(out);
     EXPECT_EQ(out.size(), 2u);
 }
@@ -230,7 +225,7 @@ TEST_F(CalcWaveletTest, PowerRangeRule)
 
     // a frame whose smallest power is not zero: min and max are its extremes
     for (int n = 0; n < 8; ++n) {
-        double x = 1.0 + (n == 0 ? 1.0 : 0.0);   // impulse on a pedestal: every bin non-zero
+        double x = 1.0 + (n == 0 ? 1.0 : 0.0);  // impulse on a pedestal: every bin non-zero
         w.getWaveletResult(&x, out);
     }
     w.getPowerRange(&lo, &hi);
@@ -253,10 +248,10 @@ TEST_F(CalcWaveletTest, FrequencyIndex)
         double f;
         int index;
     };
-    const Case cases[] = {{0.0, 0},        {3.90625, 0},   {4.0, 1},   {7.8125, 1},  {7.9, 2},
-                          {500.0, 127},    {-10.0, 0},     {1.0, 0},   {std::numeric_limits<double>::quiet_NaN(), 0}};
-    for (const Case c : cases)
-        EXPECT_EQ(w.getFreqIndex(c.f), c.index) << "f=" << c.f;
+    const Case cases[] = {{0.0, 0},    {3.90625, 0}, {4.0, 1},
+                          {7.8125, 1}, {7.9, 2},     {500.0, 127},
+                          {-10.0, 0},  {1.0, 0},     {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const Case c : cases) EXPECT_EQ(w.getFreqIndex(c.f), c.index) << "f=" << c.f;
     w.getLastResult(out);
 }
 
@@ -293,7 +288,7 @@ TEST_F(CalcWaveletTest, ANewRunDropsWhatAnAbandonedRunLeft)
     EXPECT_EQ(w.fft.frameCarry.size(), 1u);
     bool done = false;
     for (int step = 0; step < 8; ++step) {
-        double x = 1.0;   // only one value: the run must not read a second channel
+        double x = 1.0;  // only one value: the run must not read a second channel
         done = w.getWaveletResult(&x, out);
     }
     ASSERT_TRUE(done);
@@ -328,4 +323,4 @@ TEST_F(CalcWaveletTest, InvalidFrameLengthThrowsWhenTheFrameIsTransformed)
     EXPECT_THROW(w.getLastResult(out), std::invalid_argument);
 }
 
-} // namespace
+}  // namespace

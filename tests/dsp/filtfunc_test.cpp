@@ -26,40 +26,35 @@ std::vector<double> runChannel0(FiltFunc& f, const std::vector<double>& x)
 std::vector<double> sine(double freq, double rate, int n, double amplitude = 1.0)
 {
     std::vector<double> x(n);
-    for (int i = 0; i < n; ++i)
-        x[i] = amplitude * std::sin(2 * kPi * freq * i / rate);
+    for (int i = 0; i < n; ++i) x[i] = amplitude * std::sin(2 * kPi * freq * i / rate);
     return x;
 }
 
 double maxAbs(const std::vector<double>& v, size_t from)
 {
     double m = 0;
-    for (size_t i = from; i < v.size(); ++i)
-        m = std::max(m, std::fabs(v[i]));
+    for (size_t i = from; i < v.size(); ++i) m = std::max(m, std::fabs(v[i]));
     return m;
 }
 
 TEST(FiltFuncIIRTest, StagesOffPassEveryChannelUnchanged)
 {
     double in[10], out[10];
-    for (int i = 0; i < 10; ++i)
-        in[i] = 1.5 * i - 4.25;
+    for (int i = 0; i < 10; ++i) in[i] = 1.5 * i - 4.25;
 
     FiltFunc fresh;
     EXPECT_FALSE(fresh.iirReady);
     EXPECT_EQ(fresh.iirSampleRate, 1000.0);
     EXPECT_EQ(fresh.iirBsfWidth, 1.0);
     fresh.IIRFilt(in, out, 10);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(out[i], in[i]);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(out[i], in[i]);
 
     FiltFunc off;
     off.IIRInit(0, 0, 0, 6.0, 250.0);
     EXPECT_TRUE(off.iirReady);
     for (int step = 0; step < 3; ++step) {
         off.IIRFilt(in, out, 10);
-        for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(out[i], in[i]);
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(out[i], in[i]);
     }
 }
 
@@ -84,7 +79,7 @@ TEST(FiltFuncIIRTest, ThresholdsAreStrict)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lpf << " " << c.hpf << " " << c.bsf);
         FiltFunc f;
-        f.IIRInit(100, 12.5, 50, 2, 1000);   // a second init must switch stages off again
+        f.IIRInit(100, 12.5, 50, 2, 1000);  // a second init must switch stages off again
         f.IIRInit(c.lpf, c.hpf, c.bsf, 2, 1000);
         EXPECT_EQ(f.lpfOn, c.lpfOn);
         EXPECT_EQ(f.hpfOn, c.hpfOn);
@@ -116,15 +111,10 @@ TEST(FiltFuncIIRTest, ConstantThroughEachStage)
 {
     struct Case {
         double lpf, hpf, bsf;
-        double settlesTo;   // as a multiple of the constant
+        double settlesTo;  // as a multiple of the constant
     };
     const Case cases[] = {
-        {100, 0, 0, 1.0},
-        {0.5, 0, 0, 1.0},
-        {0, 0, 50, 1.0},
-        {30, 0, 60, 1.0},
-        {0, 12.5, 0, 0.0},
-        {100, 12.5, 50, 0.0},
+        {100, 0, 0, 1.0}, {0.5, 0, 0, 1.0}, {0, 0, 50, 1.0}, {30, 0, 60, 1.0}, {0, 12.5, 0, 0.0}, {100, 12.5, 50, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lpf << " " << c.hpf << " " << c.bsf);
@@ -156,8 +146,8 @@ TEST(FiltFuncIIRTest, NotchKillsItsFrequencyAndPassesOthers)
     FiltFunc f;
     f.IIRInit(0, 0, 50, 2, 1000);
     const std::vector<double> y = runChannel0(f, sine(50, 1000, 5000, 100.0));
-    EXPECT_GT(maxAbs(y, 0), 1.0);           // the start-up transient
-    EXPECT_LT(maxAbs(y, 4000), 1e-6);       // then nothing of the 50 Hz sine is left
+    EXPECT_GT(maxAbs(y, 0), 1.0);      // the start-up transient
+    EXPECT_LT(maxAbs(y, 4000), 1e-6);  // then nothing of the 50 Hz sine is left
 
     f.IIRInit(0, 0, 50, 2, 1000);
     const std::vector<double> z = runChannel0(f, sine(10, 1000, 5000, 100.0));
@@ -175,10 +165,9 @@ TEST(FiltFuncIIRTest, ChannelsBeyondEightAreCopied)
     std::uniform_real_distribution<double> d(-100, 100);
     for (int step = 0; step < 50; ++step) {
         double buf[10];
-        for (double& v : buf)
-            v = d(rng);
+        for (double& v : buf) v = d(rng);
         const std::vector<double> in(buf, buf + 10);
-        f.IIRFilt(buf, buf, 10);   // in place
+        f.IIRFilt(buf, buf, 10);  // in place
         EXPECT_EQ(buf[8], in[8]);
         EXPECT_EQ(buf[9], in[9]);
         for (int c = 0; c < 8; ++c) {
@@ -215,10 +204,8 @@ TEST(FiltFuncIIRTest, StateCarriesUntilTheNextInit)
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> d(-50, 50);
     std::vector<double> a(300), b(300);
-    for (double& v : a)
-        v = d(rng);
-    for (double& v : b)
-        v = d(rng);
+    for (double& v : a) v = d(rng);
+    for (double& v : b) v = d(rng);
 
     FiltFunc one, two;
     one.IIRInit(40, 0.5, 60, 10, 1000);

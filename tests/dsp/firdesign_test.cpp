@@ -28,15 +28,12 @@ std::string invalidArgumentText(F f)
     return "";
 }
 
-double sum(const std::vector<double>& v)
-{
-    return std::accumulate(v.begin(), v.end(), 0.0);
-}
+double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
 
 struct Piece {
     int taps;
     double cutoffHz;
-    int sign;   // +1 added, -1 subtracted
+    int sign;  // +1 added, -1 subtracted
 };
 
 struct DesignCase {
@@ -57,23 +54,85 @@ const std::vector<DesignCase>& designCases()
         {"lowpass100", 1000, 0, 100, 0, 133, {0, 100, 125, 500}, {1, 1, 0, 0}, false, {{133, 112.5, +1}}, 1},
         {"highpass0.5", 1000, 0.5, 0, 0, 6601, {0, 0.5, 500}, {0, 1, 1}, true, {{6601, 0.25, -1}}, 0},
         {"highpass0.1", 1000, 0.1, 0, 0, 33001, {0, 0.1, 500}, {0, 1, 1}, true, {{33001, 0.05, -1}}, 0},
-        {"highpass12.5", 1000, 12.5, 0, 0, 1057, {0, 9.375, 12.5, 500}, {0, 0, 1, 1}, true,
-         {{1057, 10.9375, -1}}, 0},
-        {"bandpass12.5-100", 1000, 12.5, 100, 0, 1057, {0, 9.375, 12.5, 100, 125, 500}, {0, 0, 1, 1, 0, 0}, false,
-         {{133, 112.5, +1}, {1057, 10.9375, -1}}, 0},
-        {"bandpass0.5-30", 1000, 0.5, 30, 0, 6601, {0, 0.5, 30, 37.5, 500}, {0, 1, 1, 0, 0}, false,
-         {{441, 33.75, +1}, {6601, 0.25, -1}}, 0},
-        {"equal0.5", 1000, 0.5, 0.5, 0, 6601, {0, 0.5, 0.5, 2.5, 500}, {0, 1, 1, 0, 0}, false,
-         {{1651, 1.5, +1}, {6601, 0.25, -1}}, 0},
-        {"bandstop50", 1000, 52.125, 47.875, 2, 1651, {0, 47.875, 49.875, 50.125, 52.125, 500}, {1, 1, 0, 0, 1, 1},
-         true, {{1651, 51.125, -1}, {1651, 48.875, +1}}, 1},
-        {"bandstop50w6", 1000, 56.125, 43.875, 6, 551, {0, 43.875, 49.875, 50.125, 56.125, 500}, {1, 1, 0, 0, 1, 1},
-         true, {{551, 53.125, -1}, {551, 46.875, +1}}, 1},
-        {"bandstop60w10", 1000, 70.15, 49.85, 10, 331, {0, 49.85, 49.85 + 10, 70.15 - 10, 70.15, 500}, {1, 1, 0, 0, 1, 1},
-         true, {{331, 65.15, -1}, {331, 54.85, +1}}, 1},
+        {"highpass12.5", 1000, 12.5, 0, 0, 1057, {0, 9.375, 12.5, 500}, {0, 0, 1, 1}, true, {{1057, 10.9375, -1}}, 0},
+        {"bandpass12.5-100",
+         1000,
+         12.5,
+         100,
+         0,
+         1057,
+         {0, 9.375, 12.5, 100, 125, 500},
+         {0, 0, 1, 1, 0, 0},
+         false,
+         {{133, 112.5, +1}, {1057, 10.9375, -1}},
+         0},
+        {"bandpass0.5-30",
+         1000,
+         0.5,
+         30,
+         0,
+         6601,
+         {0, 0.5, 30, 37.5, 500},
+         {0, 1, 1, 0, 0},
+         false,
+         {{441, 33.75, +1}, {6601, 0.25, -1}},
+         0},
+        {"equal0.5",
+         1000,
+         0.5,
+         0.5,
+         0,
+         6601,
+         {0, 0.5, 0.5, 2.5, 500},
+         {0, 1, 1, 0, 0},
+         false,
+         {{1651, 1.5, +1}, {6601, 0.25, -1}},
+         0},
+        {"bandstop50",
+         1000,
+         52.125,
+         47.875,
+         2,
+         1651,
+         {0, 47.875, 49.875, 50.125, 52.125, 500},
+         {1, 1, 0, 0, 1, 1},
+         true,
+         {{1651, 51.125, -1}, {1651, 48.875, +1}},
+         1},
+        {"bandstop50w6",
+         1000,
+         56.125,
+         43.875,
+         6,
+         551,
+         {0, 43.875, 49.875, 50.125, 56.125, 500},
+         {1, 1, 0, 0, 1, 1},
+         true,
+         {{551, 53.125, -1}, {551, 46.875, +1}},
+         1},
+        {"bandstop60w10",
+         1000,
+         70.15,
+         49.85,
+         10,
+         331,
+         {0, 49.85, 49.85 + 10, 70.15 - 10, 70.15, 500},
+         {1, 1, 0, 0, 1, 1},
+         true,
+         {{331, 65.15, -1}, {331, 54.85, +1}},
+         1},
         // the upper edge lies above the Nyquist frequency: the list ends 52.125, 50
-        {"bandstopAboveNyquist", 100, 52.125, 47.875, 2, 165, {0, 47.875, 49.875, 50.125, 52.125, 50},
-         {1, 1, 0, 0, 1, 1}, true, {{165, 51.125, -1}, {165, 48.875, +1}}, 1},
+        {"bandstopAboveNyquist",
+         100,
+         52.125,
+         47.875,
+         2,
+         165,
+         {0, 47.875, 49.875, 50.125, 52.125, 50},
+         {1, 1, 0, 0, 1, 1},
+         true,
+         {{165, 51.125, -1}, {165, 48.875, +1}},
+         1},
     };
     return cases;
 }
@@ -96,22 +155,18 @@ TEST(FirDesignTest, KernelsOfTheExamples)
         for (const Piece& p : c.pieces) {
             const std::vector<double> piece = Firwin(p.taps, p.cutoffHz / nyq);
             const int offset = (c.taps - p.taps) / 2;
-            for (int k = 0; k < p.taps; ++k)
-                expect[offset + k] += p.sign * piece[k];
+            for (int k = 0; k < p.taps; ++k) expect[offset + k] += p.sign * piece[k];
         }
-        for (int k = 0; k < c.taps; ++k)
-            ASSERT_NEAR(h[k], expect[k], 1e-12) << "tap " << k;
+        for (int k = 0; k < c.taps; ++k) ASSERT_NEAR(h[k], expect[k], 1e-12) << "tap " << k;
 
-        for (int k = 0; k < c.taps / 2; ++k)
-            ASSERT_NEAR(h[k], h[c.taps - 1 - k], 1e-15) << "symmetry at tap " << k;
+        for (int k = 0; k < c.taps / 2; ++k) ASSERT_NEAR(h[k], h[c.taps - 1 - k], 1e-15) << "symmetry at tap " << k;
         EXPECT_NEAR(sum(h), c.kernelSum, 1e-12);
     }
 }
 
 TEST(FirDesignTest, AllPassIsTheSingleTapOne)
 {
-    for (double rate : {1000.0, 250.0, 1.0})
-        EXPECT_EQ(CreateFilter(rate, 0, 0, 7.0), std::vector<double>{1.0});
+    for (double rate : {1000.0, 250.0, 1.0}) EXPECT_EQ(CreateFilter(rate, 0, 0, 7.0), std::vector<double>{1.0});
 }
 
 // Transitions wider than 4.4 times the Nyquist frequency give one-tap pieces, which are the tap 1.0.
@@ -131,11 +186,18 @@ TEST(FirDesignTest, ThisNAboveNFails)
         double sFreq, lFreq, hFreq, width;
     };
     const Case cases[] = {
-        {1000.0 / 12, 3.5, 0, 0},   {1000.0 / 12, 3.5, 4, 0},     {1000.0 / 12, 3.5, 8, 0},
-        {1000.0 / 12, 3.5, 13, 0},  {1000.0 / 12, 3.5, 30, 0},    {1000.0 / 12, 0, 0.5, 0},
-        {1000.0 / 48, 0.5, 0, 0},   {1000.0 / 240, 0.1, 0, 0},    {1000.0 / 880, 0.1, 0, 0},
+        {1000.0 / 12, 3.5, 0, 0},
+        {1000.0 / 12, 3.5, 4, 0},
+        {1000.0 / 12, 3.5, 8, 0},
+        {1000.0 / 12, 3.5, 13, 0},
+        {1000.0 / 12, 3.5, 30, 0},
+        {1000.0 / 12, 0, 0.5, 0},
+        {1000.0 / 48, 0.5, 0, 0},
+        {1000.0 / 240, 0.1, 0, 0},
+        {1000.0 / 880, 0.1, 0, 0},
         // the 10 Hz wide band-stop at 50 and 60 Hz at 1000/12 Hz
-        {1000.0 / 12, 60.125, 39.875, 10}, {1000.0 / 12, 70.15, 49.85, 10},
+        {1000.0 / 12, 60.125, 39.875, 10},
+        {1000.0 / 12, 70.15, 49.85, 10},
         // a band-stop transition of zero width
         {1000, 52.125, 47.875, 0},
     };
@@ -164,8 +226,8 @@ TEST(FirDesignTest, LengthRule)
         {0.1, 0.1, 1000.0 / 240, 137},
         {0.2, 0.2, 1000.0 / 600, 27},
         {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 1000, 1},
-        {1e6, 1e6, 1000, 1},     // below 1 counts as 1
-        {0, 0, 1000, 1},         // no int holds an endless length
+        {1e6, 1e6, 1000, 1},  // below 1 counts as 1
+        {0, 0, 1000, 1},      // no int holds an endless length
         {-5, 5, 1000, 1},
     };
     for (const Case& c : cases) {
@@ -217,11 +279,10 @@ TEST(FirDesignTest, TransitionWidths)
         double freq, width;
     };
     const Case low[] = {{1, 1}, {0.5, 0.5}, {4, 2}, {8, 2}, {12.5, 3.125}, {100, 25}};
-    for (const Case& c : low)
-        EXPECT_EQ(GetLTransBandwidth(c.freq), c.width) << c.freq;
+    for (const Case& c : low) EXPECT_EQ(GetLTransBandwidth(c.freq), c.width) << c.freq;
 
     EXPECT_EQ(GetHTransBandwidth(100, 1000), 25);
-    EXPECT_EQ(GetHTransBandwidth(4, 10), 1);     // limited by the Nyquist frequency
+    EXPECT_EQ(GetHTransBandwidth(4, 10), 1);  // limited by the Nyquist frequency
     EXPECT_EQ(GetHTransBandwidth(4, 1000), 2);
     EXPECT_EQ(GetHTransBandwidth(0.5, 1000), 2);
 
@@ -244,8 +305,7 @@ TEST(FirDesignTest, HammingWindowAndSinc)
 
     const std::vector<double> w = GetHammingWindow(133);
     EXPECT_EQ(w[66], 1.0);
-    for (int i = 0; i < 66; ++i)
-        ASSERT_NEAR(w[i], w[132 - i], 1e-15);
+    for (int i = 0; i < 66; ++i) ASSERT_NEAR(w[i], w[132 - i], 1e-15);
 
     EXPECT_EQ(Sinc(0), 1.0);
     EXPECT_NEAR(Sinc(0.5), 2 / 3.141592653589793, 1e-15);
@@ -267,8 +327,7 @@ TEST(FirDesignTest, PiecesAreOddAndSumToOne)
         const std::vector<double> p = Firwin(c.n, c.cutoff);
         ASSERT_EQ(static_cast<int>(p.size()), c.n);
         EXPECT_NEAR(sum(p), 1.0, 1e-12);
-        for (int k = 0; k < c.n / 2; ++k)
-            ASSERT_NEAR(p[k], p[c.n - 1 - k], 1e-15);
+        for (int k = 0; k < c.n / 2; ++k) ASSERT_NEAR(p[k], p[c.n - 1 - k], 1e-15);
     }
 }
 

@@ -37,8 +37,7 @@ std::vector<double> randomSignal(int n, unsigned seed, double offset = 0)
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> d(-100, 100);
     std::vector<double> x(n);
-    for (double& v : x)
-        v = offset + d(rng);
+    for (double& v : x) v = offset + d(rng);
     return x;
 }
 
@@ -73,17 +72,15 @@ TEST(OverlapAddSizesTest, ExamplesOfTheCostRule)
     struct Case {
         long long nx, nh, fft;
     };
-    const Case cases[] = {{1000000, 133, 1024}, {3600000, 133, 1024}, {1000000, 1651, 16384},
+    const Case cases[] = {{1000000, 133, 1024},     {3600000, 133, 1024},     {1000000, 1651, 16384},
                           {1000000, 33001, 131072}, {3600000, 33001, 131072}, {3600000, 6601, 32768}};
-    for (const Case& k : cases)
-        EXPECT_EQ(GetOverlapAddSizes(k.nx, k.nh).fftLength, k.fft) << k.nx << " " << k.nh;
+    for (const Case& k : cases) EXPECT_EQ(GetOverlapAddSizes(k.nx, k.nh).fftLength, k.fft) << k.nx << " " << k.nh;
 }
 
 TEST(OverlapAddSizesTest, NextFastLen)
 {
     const int cases[][2] = {{1, 1}, {5, 8}, {1024, 1024}, {1025, 2048}, {0, 1}, {-7, 1}, {1 << 30, 1 << 30}};
-    for (const auto& c : cases)
-        EXPECT_EQ(NextFastLen(c[0]), c[1]) << c[0];
+    for (const auto& c : cases) EXPECT_EQ(NextFastLen(c[0]), c[1]) << c[0];
 }
 
 TEST(FFTMultiplyRepeatedTest, IsTheCircularConvolution)
@@ -91,8 +88,7 @@ TEST(FFTMultiplyRepeatedTest, IsTheCircularConvolution)
     const std::vector<double> kernel = {0.5, -1.25, 2.0, 0.75, -0.5};
     const std::vector<double> seg = randomSignal(16, 3);
     std::vector<double> re(16, 0.0), im(16, 0.0);
-    for (size_t k = 0; k < kernel.size(); ++k)
-        re[k] = kernel[k];
+    for (size_t k = 0; k < kernel.size(); ++k) re[k] = kernel[k];
     // the unscaled spectrum of the kernel, by the direct sum
     std::vector<double> hr(16), hi(16);
     for (int k = 0; k < 16; ++k) {
@@ -105,8 +101,7 @@ TEST(FFTMultiplyRepeatedTest, IsTheCircularConvolution)
     ASSERT_EQ(p.size(), 16u);
     for (int j = 0; j < 16; ++j) {
         double expect = 0;
-        for (int m = 0; m < 5; ++m)
-            expect += kernel[m] * seg[(j - m + 16) % 16];
+        for (int m = 0; m < 5; ++m) expect += kernel[m] * seg[(j - m + 16) % 16];
         EXPECT_NEAR(p[j], expect, 1e-12);
     }
 }
@@ -115,9 +110,9 @@ TEST(FFTMultiplyRepeatedTest, IsTheCircularConvolution)
 // kernels from 3 to 6,601 taps.
 TEST(OverlapAddFilterTest, MatchesTheDirectSum)
 {
-    const std::vector<double> lowpass = CreateFilter(1000, 0, 100, 0);       // 133 taps
-    const std::vector<double> bandpass = CreateFilter(1000, 12.5, 100, 0);   // 1,057 taps
-    const std::vector<double> wide = CreateFilter(1000, 0.5, 30, 0);         // 6,601 taps
+    const std::vector<double> lowpass = CreateFilter(1000, 0, 100, 0);      // 133 taps
+    const std::vector<double> bandpass = CreateFilter(1000, 12.5, 100, 0);  // 1,057 taps
+    const std::vector<double> wide = CreateFilter(1000, 0.5, 30, 0);        // 6,601 taps
     const std::vector<double> random5 = randomSignal(5, 99);
     const std::vector<double> random3 = {0.25, 0.5, 0.25};
 
@@ -126,11 +121,10 @@ TEST(OverlapAddFilterTest, MatchesTheDirectSum)
         int nx;
     };
     const Case cases[] = {
-        {&random3, 1},    {&random3, 2},    {&random3, 3},     {&random3, 10},    {&random5, 4},
-        {&random5, 7},    {&random5, 1000}, {&lowpass, 1},     {&lowpass, 2},     {&lowpass, 3},
-        {&lowpass, 132},  {&lowpass, 133},  {&lowpass, 134},   {&lowpass, 379},   {&lowpass, 380},
-        {&lowpass, 1000}, {&lowpass, 4567}, {&bandpass, 100},  {&bandpass, 1057}, {&bandpass, 20000},
-        {&wide, 7},       {&wide, 3000},    {&wide, 6601},     {&wide, 40000},
+        {&random3, 1},     {&random3, 2},      {&random3, 3},   {&random3, 10},   {&random5, 4},    {&random5, 7},
+        {&random5, 1000},  {&lowpass, 1},      {&lowpass, 2},   {&lowpass, 3},    {&lowpass, 132},  {&lowpass, 133},
+        {&lowpass, 134},   {&lowpass, 379},    {&lowpass, 380}, {&lowpass, 1000}, {&lowpass, 4567}, {&bandpass, 100},
+        {&bandpass, 1057}, {&bandpass, 20000}, {&wide, 7},      {&wide, 3000},    {&wide, 6601},    {&wide, 40000},
     };
     unsigned seed = 1;
     for (const Case& c : cases) {
@@ -155,17 +149,16 @@ protected:
 
 TEST_F(OverlapAddThreadsTest, EveryThreadCountGivesTheBitsOfOneThread)
 {
-    const std::vector<double> lowpass = CreateFilter(1000, 0, 100, 0);       // 133 taps
-    const std::vector<double> bandpass = CreateFilter(1000, 12.5, 100, 0);   // 1,057 taps
-    const std::vector<double> wide = CreateFilter(1000, 0.5, 30, 0);         // 6,601 taps
+    const std::vector<double> lowpass = CreateFilter(1000, 0, 100, 0);      // 133 taps
+    const std::vector<double> bandpass = CreateFilter(1000, 12.5, 100, 0);  // 1,057 taps
+    const std::vector<double> wide = CreateFilter(1000, 0.5, 30, 0);        // 6,601 taps
     struct Case {
         const std::vector<double>* kernel;
         int nx;
     };
     const Case cases[] = {
-        {&lowpass, 1},       {&lowpass, 700},     {&lowpass, 1785},    {&lowpass, 50000},
-        {&lowpass, 50001},   {&bandpass, 3000},   {&bandpass, 123457}, {&wide, 5000},
-        {&wide, 90000},      {&wide, 300001},
+        {&lowpass, 1},     {&lowpass, 700},     {&lowpass, 1785}, {&lowpass, 50000}, {&lowpass, 50001},
+        {&bandpass, 3000}, {&bandpass, 123457}, {&wide, 5000},    {&wide, 90000},    {&wide, 300001},
     };
     const int threadCounts[] = {2, 3, 8};
     unsigned seed = 40;
@@ -203,10 +196,10 @@ TEST(OverlapAddFilterTest, TransformLengthHoldsTwoKernelsAndGrowsWithTheChannel)
 {
     EXPECT_EQ(ConvolutionLength(3600000, 6601), 32768);
     EXPECT_EQ(ConvolutionLength(3600000, 133), 1024);
-    EXPECT_EQ(ConvolutionLength(1, 133), 512);   // one sample still needs room for the kernel twice
+    EXPECT_EQ(ConvolutionLength(1, 133), 512);  // one sample still needs room for the kernel twice
     EXPECT_EQ(ConvolutionLength(0, 133), 0);
     EXPECT_EQ(ConvolutionLength(1000, 1), 0);
-    EXPECT_EQ(ConvolutionLength(1000, 524289), 0);   // no transform holds it
+    EXPECT_EQ(ConvolutionLength(1000, 524289), 0);  // no transform holds it
     EXPECT_EQ(ConvolutionLength(1000, 524288), 1048576);
     for (long long nh : {2LL, 3LL, 133LL, 1651LL, 6601LL, 33001LL}) {
         for (long long nx : {1LL, 1000LL, 100000LL, 3600000LL}) {
@@ -222,10 +215,9 @@ TEST(OverlapAddFilterTest, TransformLengthHoldsTwoKernelsAndGrowsWithTheChannel)
 TEST(OverlapAddFilterTest, SegmentsShorterThanTheKernel)
 {
     const std::vector<double> kernel = randomSignal(11, 12);
-    const int n = 16;   // segments of 6 samples, overlaps of 10
+    const int n = 16;  // segments of 6 samples, overlaps of 10
     std::vector<double> re(n, 0.0), im(n, 0.0);
-    for (int k = 0; k < 11; ++k)
-        re[k] = kernel[k] * n;
+    for (int k = 0; k < 11; ++k) re[k] = kernel[k] * n;
     FFT(re.data(), im.data(), n, FORWARD);
     for (int nx : {11, 12, 40, 333}) {
         SCOPED_TRACE(nx);
@@ -291,18 +283,16 @@ TEST(FirFiltTest, ConstantsLinesAndSpikes)
         f.FIRInit(c.lpf, c.hpf, c.bsf, 2, 1000);
         const std::vector<double> y = f.FIRFilt(std::vector<double>(8000, 250.0));
         ASSERT_EQ(y.size(), 8000u);
-        for (size_t j = 0; j < y.size(); ++j)   // right up to both ends
+        for (size_t j = 0; j < y.size(); ++j)  // right up to both ends
             ASSERT_NEAR(y[j], 250.0 * c.constantGain, 1e-9 * 250.0) << j;
     }
 
     FiltFunc low;
     low.FIRInit(100, 0, 0, 2, 1000);
     std::vector<double> line(3000);
-    for (size_t j = 0; j < line.size(); ++j)
-        line[j] = -40.0 + 0.125 * j;
+    for (size_t j = 0; j < line.size(); ++j) line[j] = -40.0 + 0.125 * j;
     const std::vector<double> yl = low.FIRFilt(line);
-    for (size_t j = 0; j < line.size(); ++j)
-        ASSERT_NEAR(yl[j], line[j], 1e-9 * 400.0) << j;
+    for (size_t j = 0; j < line.size(); ++j) ASSERT_NEAR(yl[j], line[j], 1e-9 * 400.0) << j;
 
     // no delay: a spike in the middle comes out as the kernel centred on it
     const std::vector<double> kernel = CreateFilter(1000, 0, 100, 0);
@@ -320,14 +310,12 @@ TEST(FirFiltTest, FrequenciesInAndOutOfTheBand)
 {
     auto sine = [](double freq, int n) {
         std::vector<double> x(n);
-        for (int i = 0; i < n; ++i)
-            x[i] = 100.0 * std::sin(2 * kPi * freq * i / 1000.0);
+        for (int i = 0; i < n; ++i) x[i] = 100.0 * std::sin(2 * kPi * freq * i / 1000.0);
         return x;
     };
     auto middlePeak = [](const std::vector<double>& y) {
         double m = 0;
-        for (size_t i = y.size() / 4; i < 3 * y.size() / 4; ++i)
-            m = std::max(m, std::fabs(y[i]));
+        for (size_t i = y.size() / 4; i < 3 * y.size() / 4; ++i) m = std::max(m, std::fabs(y[i]));
         return m;
     };
     FiltFunc f;
@@ -374,11 +362,9 @@ TEST(FirFiltTest, FailuresGiveTheirResults)
     };
     // the band filter fails: empty
     const Case failing[] = {
-        {100, 0, 0, 2, 200},          // low-pass at half the rate
-        {100, 0, 50, 2, 200},
-        {0, 3.5, 0, 2, 1000.0 / 12},  // ThisN > N
-        {30, 3.5, 0, 2, 1000.0 / 12},
-        {0, 0.1, 0, 2, 1000.0 / 240},
+        {100, 0, 0, 2, 200},                                        // low-pass at half the rate
+        {100, 0, 50, 2, 200},         {0, 3.5, 0, 2, 1000.0 / 12},  // ThisN > N
+        {30, 3.5, 0, 2, 1000.0 / 12}, {0, 0.1, 0, 2, 1000.0 / 240},
     };
     for (const Case& c : failing) {
         SCOPED_TRACE(testing::Message() << c.lpf << " " << c.hpf << " " << c.rate);
@@ -395,8 +381,8 @@ TEST(FirFiltTest, FailuresGiveTheirResults)
     EXPECT_EQ(y, FilterData(x, 1000.0 / 12, 0, 30));
 
     // an empty channel is empty whatever the settings
-    const Case settings[] = {{0, 0, 0, 2, 1000}, {100, 0, 0, 2, 1000}, {0, 0.5, 0, 2, 1000},
-                             {0, 0, 50, 2, 1000}, {30, 0.5, 60, 10, 1000}};
+    const Case settings[] = {
+        {0, 0, 0, 2, 1000}, {100, 0, 0, 2, 1000}, {0, 0.5, 0, 2, 1000}, {0, 0, 50, 2, 1000}, {30, 0.5, 60, 10, 1000}};
     for (const Case& c : settings) {
         FiltFunc g;
         g.FIRInit(c.lpf, c.hpf, c.bsf, c.width, c.rate);

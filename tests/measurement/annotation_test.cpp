@@ -32,7 +32,8 @@ struct Expected {
     std::string label;
 };
 
-std::vector<Expected> ReadAll(int count) {
+std::vector<Expected> ReadAll(int count)
+{
     std::vector<Expected> out;
     for (int i = 0; i < count; ++i) {
         anno_pos_info info;
@@ -42,15 +43,18 @@ std::vector<Expected> ReadAll(int count) {
     return out;
 }
 
-bool operator==(const Expected& a, const Expected& b) {
+bool operator==(const Expected& a, const Expected& b)
+{
     return a.ok == b.ok && a.position == b.position && a.id == b.id && a.label == b.label;
 }
-std::ostream& operator<<(std::ostream& os, const Expected& e) {
+std::ostream& operator<<(std::ostream& os, const Expected& e)
+{
     return os << "{" << e.ok << ", " << e.position << ", " << e.id << ", \"" << e.label << "\"}";
 }
 
 // The same unreadable body for a "position" element.
-std::string AsPosition(std::string s) {
+std::string AsPosition(std::string s)
+{
     for (auto [from, to] : {std::pair<std::string, std::string>{"<id>", "<position>"}, {"</id>", "</position>"}})
         for (size_t p; (p = s.find(from)) != std::string::npos;) s.replace(p, from.size(), to);
     return s;
@@ -59,13 +63,22 @@ std::string AsPosition(std::string s) {
 // Resets the reader to its start state between tests.
 class AnnotationReader : public testing::Test {
 protected:
-    void SetUp() override { openAnnotationinfo(""); G_xmldata.reset(); }
-    void TearDown() override { openAnnotationinfo(""); G_xmldata.reset(); }
+    void SetUp() override
+    {
+        openAnnotationinfo("");
+        G_xmldata.reset();
+    }
+    void TearDown() override
+    {
+        openAnnotationinfo("");
+        G_xmldata.reset();
+    }
 };
 
 // ---- files of the format ----------------------------------------------------------------------
 
-TEST_F(AnnotationReader, ReadsFilesAsTheyStand) {
+TEST_F(AnnotationReader, ReadsFilesAsTheyStand)
+{
     struct Case {
         const char* file;
         int count;
@@ -106,24 +119,26 @@ TEST_F(AnnotationReader, ReadsFilesAsTheyStand) {
     }
 }
 
-TEST_F(AnnotationReader, ABadLabelFailsTheWholeFile) {
+TEST_F(AnnotationReader, ABadLabelFailsTheWholeFile)
+{
     EXPECT_EQ(openAnnotationinfo(kData + "/anno_bad_label.xml"), 0);
     EXPECT_EQ(G_annolabel_info, (std::vector<annolabel_info>{{1, "a"}, {2, "b"}}));
     EXPECT_TRUE(G_xmldata);  // the document stays held
 }
 
-TEST_F(AnnotationReader, UnreadableLabelsAndAnnotations) {
+TEST_F(AnnotationReader, UnreadableLabelsAndAnnotations)
+{
     // Each label body makes the open fail; each annotation body makes its index fail.
     const char* badValues[] = {
-        "",                                 // missing
-        "<id></id>",                        // empty
-        "<id>abc</id>",                     // not an integer
-        "<id>1.5</id>",                     //
-        "<id>2147483648</id>",              // outside 32 bits
-        "<id>-2147483649</id>",             //
-        "<id>1<!--c--></id>",               // content other than one text
-        "<id><![CDATA[1]]>2</id>",          //
-        "<id><v>1</v></id>",                //
+        "",                         // missing
+        "<id></id>",                // empty
+        "<id>abc</id>",             // not an integer
+        "<id>1.5</id>",             //
+        "<id>2147483648</id>",      // outside 32 bits
+        "<id>-2147483649</id>",     //
+        "<id>1<!--c--></id>",       // content other than one text
+        "<id><![CDATA[1]]>2</id>",  //
+        "<id><v>1</v></id>",        //
     };
     TempDir dir;
     for (const char* bad : badValues) {
@@ -136,14 +151,13 @@ TEST_F(AnnotationReader, UnreadableLabelsAndAnnotations) {
         EXPECT_EQ(openAnnotationinfo(dir.Write("l.xml", labelFile)), 0);
         EXPECT_EQ(G_annolabel_info, (std::vector<annolabel_info>{{1, "a"}}));
 
-        std::string posFile = std::string("<data><annotations>") +
-                              "<annotation><id>1</id><position>5</position></annotation>" +
-                              "<annotation><id>1</id>" + AsPosition(bad) + "</annotation>" +
-                              "<annotation><position>6</position>" + bad + "</annotation>" +
-                              "<annotation><id>2</id><position>7</position></annotation>" +
-                              "</annotations></data>";
+        std::string posFile =
+            std::string("<data><annotations>") + "<annotation><id>1</id><position>5</position></annotation>" +
+            "<annotation><id>1</id>" + AsPosition(bad) + "</annotation>" + "<annotation><position>6</position>" + bad +
+            "</annotation>" + "<annotation><id>2</id><position>7</position></annotation>" + "</annotations></data>";
         ASSERT_EQ(openAnnotationinfo(dir.Write("p.xml", posFile)), 4);
-        EXPECT_EQ(ReadAll(4), (std::vector<Expected>{{true, 5, 1, ""}, {false, 0, 0, ""}, {false, 0, 0, ""}, {true, 7, 2, ""}}));
+        EXPECT_EQ(ReadAll(4),
+                  (std::vector<Expected>{{true, 5, 1, ""}, {false, 0, 0, ""}, {false, 0, 0, ""}, {true, 7, 2, ""}}));
     }
     // A label whose text has other content fails the file too.
     for (const char* badLabel : {"<label>a<b/></label>", "<label><!--c-->a</label>", "<label>a<![CDATA[b]]></label>"}) {
@@ -158,7 +172,8 @@ TEST_F(AnnotationReader, UnreadableLabelsAndAnnotations) {
 
 // A label is its text as it stands: blanks before a line break are kept, and blanks beside a CDATA
 // section make it two nodes, which no label may be.
-TEST_F(AnnotationReader, LabelsKeepTheirBlanks) {
+TEST_F(AnnotationReader, LabelsKeepTheirBlanks)
+{
     struct Case {
         const char* content;
         int count;          // what the open returns
@@ -177,13 +192,14 @@ TEST_F(AnnotationReader, LabelsKeepTheirBlanks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         // Indented with CR LF line ends, as a file made on Windows.
-        const std::string file = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data>\r\n") +
-                                 "  <annotation_labels>\r\n    <annotation_label>\r\n      <id>1</id>\r\n" +
-                                 "      <label>a</label>\r\n    </annotation_label>\r\n" +
-                                 "    <annotation_label>\r\n      <id>2</id>\r\n      <label>" + c.content +
-                                 "</label>\r\n    </annotation_label>\r\n  </annotation_labels>\r\n" +
-                                 "  <annotations>\r\n    <annotation>\r\n      <id>2</id>\r\n" +
-                                 "      <position>4</position>\r\n    </annotation>\r\n  </annotations>\r\n</data>\r\n";
+        const std::string file =
+            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data>\r\n") +
+            "  <annotation_labels>\r\n    <annotation_label>\r\n      <id>1</id>\r\n" +
+            "      <label>a</label>\r\n    </annotation_label>\r\n" +
+            "    <annotation_label>\r\n      <id>2</id>\r\n      <label>" + c.content +
+            "</label>\r\n    </annotation_label>\r\n  </annotation_labels>\r\n" +
+            "  <annotations>\r\n    <annotation>\r\n      <id>2</id>\r\n" +
+            "      <position>4</position>\r\n    </annotation>\r\n  </annotations>\r\n</data>\r\n";
         EXPECT_EQ(openAnnotationinfo(dir.Write("blanks.xml", file)), c.count);
         if (c.count == 0) {
             EXPECT_EQ(G_annolabel_info, (std::vector<annolabel_info>{{1, "a"}}));
@@ -196,7 +212,8 @@ TEST_F(AnnotationReader, LabelsKeepTheirBlanks) {
 
 // ---- state after each kind of open -------------------------------------------------------------
 
-TEST_F(AnnotationReader, StateFollowsEachOpen) {
+TEST_F(AnnotationReader, StateFollowsEachOpen)
+{
     EXPECT_TRUE(G_annolabel_info.empty());
     EXPECT_FALSE(G_xmldata);
     anno_pos_info info;
@@ -224,7 +241,8 @@ TEST_F(AnnotationReader, StateFollowsEachOpen) {
     EXPECT_FALSE(get_Annotationinfo(&info, 0));
 }
 
-TEST_F(AnnotationReader, FailedReadsResetTheRecord) {
+TEST_F(AnnotationReader, FailedReadsResetTheRecord)
+{
     ASSERT_EQ(openAnnotationinfo(kData + "/anno_order.xml"), 2);
     for (int index : {-1, 2, INT32_MIN, INT32_MAX}) {
         anno_pos_info info{99, 99, "stale"};
@@ -241,7 +259,8 @@ TEST_F(AnnotationReader, FailedReadsResetTheRecord) {
 
 // ---- encodings --------------------------------------------------------------------------------
 
-TEST_F(AnnotationReader, JapaneseLabelsInEveryEncodingComeOutAsUtf8) {
+TEST_F(AnnotationReader, JapaneseLabelsInEveryEncodingComeOutAsUtf8)
+{
     // 開始, 終了, 表示 (its second byte in Shift_JIS is 0x5C), as UTF-8
     const std::vector<annolabel_info> expected = {
         {1, "\xE9\x96\x8B\xE5\xA7\x8B"}, {2, "\xE7\xB5\x82\xE4\xBA\x86"}, {3, "\xE8\xA1\xA8\xE7\xA4\xBA"}};
@@ -252,12 +271,13 @@ TEST_F(AnnotationReader, JapaneseLabelsInEveryEncodingComeOutAsUtf8) {
                "]]></label></annotation_label></annotation_labels><annotations><annotation><id>3</id>"
                "<position>12</position></annotation></annotations></data>";
     };
-    const std::u16string body16 = u"<data><annotation_labels>"
-                                  u"<annotation_label><id>1</id><label>\u958B\u59CB</label></annotation_label>"
-                                  u"<annotation_label><id>2</id><label>\u7D42\u4E86</label></annotation_label>"
-                                  u"<annotation_label><id>3</id><label>\u8868\u793A</label></annotation_label>"
-                                  u"</annotation_labels><annotations><annotation><id>3</id><position>12</position>"
-                                  u"</annotation></annotations></data>";
+    const std::u16string body16 =
+        u"<data><annotation_labels>"
+        u"<annotation_label><id>1</id><label>\u958B\u59CB</label></annotation_label>"
+        u"<annotation_label><id>2</id><label>\u7D42\u4E86</label></annotation_label>"
+        u"<annotation_label><id>3</id><label>\u8868\u793A</label></annotation_label>"
+        u"</annotation_labels><annotations><annotation><id>3</id><position>12</position>"
+        u"</annotation></annotations></data>";
     struct Case {
         const char* name;
         std::string bytes;
@@ -291,12 +311,15 @@ TEST_F(AnnotationReader, JapaneseLabelsInEveryEncodingComeOutAsUtf8) {
 
 // ---- hostile input ----------------------------------------------------------------------------
 
-TEST_F(AnnotationReader, HostileFilesYieldNothingAndFetchNothing) {
+TEST_F(AnnotationReader, HostileFilesYieldNothingAndFetchNothing)
+{
     TempDir dir;
-    const std::string secret = dir.Write("secret.xml", "<annotation_label><id>666</id><label>SECRET</label></annotation_label>");
+    const std::string secret =
+        dir.Write("secret.xml", "<annotation_label><id>666</id><label>SECRET</label></annotation_label>");
     const std::string goodLabels =
         "<annotation_labels><annotation_label><id>1</id><label>own</label></annotation_label></annotation_labels>";
-    const std::string annotations = "<annotations><annotation><id>1</id><position>1</position></annotation></annotations>";
+    const std::string annotations =
+        "<annotations><annotation><id>1</id><position>1</position></annotation></annotations>";
 
     std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE data [<!ENTITY l0 \"lol\">";
     for (int i = 1; i < 10; ++i) {
@@ -305,7 +328,8 @@ TEST_F(AnnotationReader, HostileFilesYieldNothingAndFetchNothing) {
         laughs += "\">";
     }
     laughs += "]><data><annotation_labels><annotation_label><id>1</id><label>&l9;</label></annotation_label>"
-              "</annotation_labels>" + annotations + "</data>";
+              "</annotation_labels>" +
+              annotations + "</data>";
     std::string deep = "<data>" + goodLabels + annotations + "<x>";
     for (int i = 0; i < 200000; ++i) deep += "<a>";
     for (int i = 0; i < 200000; ++i) deep += "</a>";
@@ -329,13 +353,13 @@ TEST_F(AnnotationReader, HostileFilesYieldNothingAndFetchNothing) {
          "<!DOCTYPE data [<!ENTITY x SYSTEM \"file://" + secret + "\">]><data><annotation_labels>" + xxeLabel +
              "</annotation_labels>" + annotations + "</data>"},
         {"external entity, url",
-         "<!DOCTYPE data [<!ENTITY x SYSTEM \"http://127.0.0.1:9/anno.xml\">]><data><annotation_labels>" +
-             xxeLabel + "</annotation_labels>" + annotations + "</data>"},
+         "<!DOCTYPE data [<!ENTITY x SYSTEM \"http://127.0.0.1:9/anno.xml\">]><data><annotation_labels>" + xxeLabel +
+             "</annotation_labels>" + annotations + "</data>"},
         {"external dtd", "<!DOCTYPE data SYSTEM \"" + secret + "\">" + full},
-        {"xinclude as a label", "<data xmlns:xi=\"http://www.w3.org/2001/XInclude\"><annotation_labels>"
-                                "<annotation_label><id>1</id><label><xi:include href=\"" + secret +
-                                "\" parse=\"text\"/></label></annotation_label></annotation_labels>" +
-                                annotations + "</data>"},
+        {"xinclude as a label",
+         "<data xmlns:xi=\"http://www.w3.org/2001/XInclude\"><annotation_labels>"
+         "<annotation_label><id>1</id><label><xi:include href=\"" +
+             secret + "\" parse=\"text\"/></label></annotation_label></annotation_labels>" + annotations + "</data>"},
         {"random bytes", random},
         {"truncated", full.substr(0, full.size() / 2)},
         {"200,000 levels deep", deep},
@@ -343,7 +367,8 @@ TEST_F(AnnotationReader, HostileFilesYieldNothingAndFetchNothing) {
                           "<id>1</id><label>ok\xE3\x81</label></annotation_label></annotation_labels>" +
                               annotations + "</data>"},
         {"overlong utf-8", "<data><annotation_labels><annotation_label><id>1</id><label>\xC0\xBC</label>"
-                           "</annotation_label></annotation_labels>" + annotations + "</data>"},
+                           "</annotation_label></annotation_labels>" +
+                               annotations + "</data>"},
     };
     XmlFetchSpy spy;
     for (const auto& c : cases) {
@@ -355,16 +380,18 @@ TEST_F(AnnotationReader, HostileFilesYieldNothingAndFetchNothing) {
     }
 
     // An XInclude among the labels is an unknown element: the file reads with its own labels only.
-    ASSERT_EQ(openAnnotationinfo(dir.Write("xi.xml", "<data xmlns:xi=\"http://www.w3.org/2001/XInclude\">"
-                                                     "<annotation_labels><xi:include href=\"" + secret + "\"/>" +
-                                                     goodLabels.substr(19) + annotations + "</data>")),
+    ASSERT_EQ(openAnnotationinfo(
+                  dir.Write("xi.xml", "<data xmlns:xi=\"http://www.w3.org/2001/XInclude\">"
+                                      "<annotation_labels><xi:include href=\"" +
+                                          secret + "\"/>" + goodLabels.substr(19) + annotations + "</data>")),
               1);
     EXPECT_EQ(G_annolabel_info, (std::vector<annolabel_info>{{1, "own"}}));
     EXPECT_TRUE(spy.Opened().empty());
 }
 
 // A corrupt file with 100,000 attributes on one element used to hold the load up for minutes.
-TEST_F(AnnotationReader, AnAttributeFloodYieldsNoAnnotations) {
+TEST_F(AnnotationReader, AnAttributeFloodYieldsNoAnnotations)
+{
     TempDir dir;
     struct Case {
         int attributes;
@@ -382,18 +409,19 @@ TEST_F(AnnotationReader, AnAttributeFloodYieldsNoAnnotations) {
 
 // ---- the binding ------------------------------------------------------------------------------
 
-TEST(AnnotationBinding, InterfaceIdentifiers) {
+TEST(AnnotationBinding, InterfaceIdentifiers)
+{
     EXPECT_EQ(GUIDToString(IID_IXMLdata), "{5A71DB96-2709-4279-80C1-1DC0F79A9709}");
     EXPECT_EQ(GUIDToString(IID_IXMLdata_annotation_labels), "{BE0740B0-8930-4901-B230-E5C40482B6FD}");
     EXPECT_EQ(GUIDToString(IID_IXMLdata_annotations), "{1A4D2549-64BD-4D91-BB2B-237DD0026D25}");
-    EXPECT_EQ(GUIDToString(IID_IXMLdata_annotation_labels_annotation_label),
-              "{A33EB7F3-990C-4B7F-824F-E03298D17D61}");
+    EXPECT_EQ(GUIDToString(IID_IXMLdata_annotation_labels_annotation_label), "{A33EB7F3-990C-4B7F-824F-E03298D17D61}");
     EXPECT_EQ(GUIDToString(IID_IXMLdata_annotations_annotation), "{4449793D-BF6C-49D8-BCA6-48C1689583D2}");
 }
 
 // Calls go through the concrete class when kClass is set, else through the interface.
 template <bool kClass, class C, class I>
-auto Via(const std::shared_ptr<I>& p) {
+auto Via(const std::shared_ptr<I>& p)
+{
     if constexpr (kClass) {
         auto c = std::dynamic_pointer_cast<C>(p);
         EXPECT_TRUE(c);
@@ -404,7 +432,8 @@ auto Via(const std::shared_ptr<I>& p) {
 }
 
 template <bool kClass>
-void BuildAndReadBack() {
+void BuildAndReadBack()
+{
     auto data = Via<kClass, TXMLdata>(Newdata());
     ASSERT_TRUE(data);
     EXPECT_EQ(data->NodeName(), "data");
@@ -478,7 +507,8 @@ void BuildAndReadBack() {
 TEST(AnnotationBinding, EveryOperationThroughTheInterface) { BuildAndReadBack<false>(); }
 TEST(AnnotationBinding, EveryOperationThroughTheClass) { BuildAndReadBack<true>(); }
 
-TEST(AnnotationBinding, LoadedDocuments) {
+TEST(AnnotationBinding, LoadedDocuments)
+{
     const std::string order = kData + "/anno_order.xml";
     auto doc = TXMLDocument::Create();
     doc->LoadFromFile(order);
@@ -509,7 +539,8 @@ TEST(AnnotationBinding, LoadedDocuments) {
 
 // ---- a large file -----------------------------------------------------------------------------
 
-TEST_F(AnnotationReader, LargeFileReadsEveryAnnotation) {
+TEST_F(AnnotationReader, LargeFileReadsEveryAnnotation)
+{
     TempDir dir;
     const std::string path = dir.Path("annotation_large.xml");
     constexpr int kCount = 500000, kLabels = 50;
@@ -529,7 +560,8 @@ TEST_F(AnnotationReader, LargeFileReadsEveryAnnotation) {
     closeAnnotationinfo();
 }
 
-TEST_F(AnnotationReader, ManyChildrenBeforeTheAnnotationsCostNothingPerIndex) {
+TEST_F(AnnotationReader, ManyChildrenBeforeTheAnnotationsCostNothingPerIndex)
+{
     // Every index looks "annotations" up in the root again: walking the root's children each time
     // makes these files take many minutes instead of well under a second.
     constexpr int kJunk = 300000, kCount = 300000;
@@ -545,10 +577,12 @@ TEST_F(AnnotationReader, ManyChildrenBeforeTheAnnotationsCostNothingPerIndex) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_TRUE(f);
         std::fputs("<data><annotation_labels><annotation_label><id>1</id><label>a</label></annotation_label>"
-                   "</annotation_labels>", f);
+                   "</annotation_labels>",
+                   f);
         for (int i = 0; i < kJunk; ++i) std::fputs(c.junk, f);
         std::fputs("<annotations>", f);
-        for (int i = 0; i < kCount; ++i) std::fprintf(f, "<annotation><id>1</id><position>%d</position></annotation>", i);
+        for (int i = 0; i < kCount; ++i)
+            std::fprintf(f, "<annotation><id>1</id><position>%d</position></annotation>", i);
         std::fputs("</annotations></data>", f);
         std::fclose(f);
 
@@ -556,7 +590,8 @@ TEST_F(AnnotationReader, ManyChildrenBeforeTheAnnotationsCostNothingPerIndex) {
         int bad = 0;
         anno_pos_info info;
         for (int i = 0; i < kCount; ++i)
-            if (!get_Annotationinfo(&info, i) || info.position != i || info.label != "a") ++bad;
+            if (!get_Annotationinfo(&info, i) || info.position != i || info.label != "a")
+                ++bad;
         EXPECT_EQ(bad, 0);
     }
 }

@@ -45,23 +45,24 @@ struct Header {
 
 class CsvReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         previous_ = SetMessageBoxHandler([this](const std::string& text, const std::string& caption, int flags) {
             shown_.push_back({text, caption, flags});
             return IDOK;
         });
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         csvClose();
         SetMessageBoxHandler(previous_);
     }
 
-    std::string write(const std::string& bytes, const std::string& name = "log.csv") {
-        return dir_.Write(name, bytes);
-    }
+    std::string write(const std::string& bytes, const std::string& name = "log.csv") { return dir_.Write(name, bytes); }
 
     // Opens a log with these bytes and reads its header.
-    Header openAndReadHeader(const std::string& bytes) {
+    Header openAndReadHeader(const std::string& bytes)
+    {
         Header h;
         for (auto& m : h.map) m = 42;
         EXPECT_TRUE(csvOpen(write(bytes)));
@@ -70,19 +71,22 @@ protected:
     }
 
     // Every row after the header: each one's eight entries (pre-filled with 7.5 before each read).
-    std::vector<std::vector<double>> rows() {
+    std::vector<std::vector<double>> rows()
+    {
         std::vector<std::vector<double>> out;
         for (;;) {
             std::vector<double> v(8, 7.5);
             TDateTime first = 0;
             const bool got = out.empty() ? csvDataGetFirst(v.data(), &first) : csvDataGet(v.data());
-            if (!got) break;
+            if (!got)
+                break;
             out.push_back(v);
         }
         return out;
     }
 
-    void expectOneMessage(const char* text) {
+    void expectOneMessage(const char* text)
+    {
         ASSERT_EQ(shown_.size(), 1u);
         EXPECT_EQ(shown_[0].text, text);
         EXPECT_EQ(shown_[0].caption, "Warning");
@@ -100,9 +104,10 @@ protected:
 const std::string kRow0 = "2021-12-01T10:00:00.000";
 const std::string kRow1 = "2021-12-01T10:00:00.004";
 
-}   // namespace
+}  // namespace
 
-TEST_F(CsvReaderTest, OpenFailureIsToldAndLeavesNoLog) {
+TEST_F(CsvReaderTest, OpenFailureIsToldAndLeavesNoLog)
+{
     // A named pipe without a writer used to block the open for ever, and /dev/zero to read rows
     // without end: only regular files are logs.
     const std::string fifo = dir_.Path("pipe.csv");
@@ -120,7 +125,8 @@ TEST_F(CsvReaderTest, OpenFailureIsToldAndLeavesNoLog) {
     EXPECT_TRUE(shown_.empty());
 }
 
-TEST_F(CsvReaderTest, HeaderGivesChannelMapAndModel) {
+TEST_F(CsvReaderTest, HeaderGivesChannelMapAndModel)
+{
     struct Case {
         std::string header;
         bool ok;
@@ -154,7 +160,7 @@ TEST_F(CsvReaderTest, HeaderGivesChannelMapAndModel) {
         {"Time,,CH1,,,ChZ\r\n", true, 2, {1, 3}, true},
         {"Time,CH1,annotation\n", true, 1, {1}, false},
         // "annotation" counts only when the line end follows it.
-        {"Time,CH1,annotation", false, 0, {}, false},   // the file ends without a line end
+        {"Time,CH1,annotation", false, 0, {}, false},  // the file ends without a line end
         {"Time,CH1,Annotation\r\n", false, 0, {}, false},
         {"Time,CH1,annotation ,CH2\r\n", false, 0, {}, false},
     };
@@ -162,15 +168,13 @@ TEST_F(CsvReaderTest, HeaderGivesChannelMapAndModel) {
         SCOPED_TRACE(c.header);
         // A header that is the whole file gets no rows.
         const bool withRows = !c.header.empty() && c.header.back() == '\n';
-        const Header h =
-            openAndReadHeader(withRows ? c.header + kRow0 + ",1\r\n" + kRow1 + ",2\r\n" : c.header);
+        const Header h = openAndReadHeader(withRows ? c.header + kRow0 + ",1\r\n" + kRow1 + ",2\r\n" : c.header);
         EXPECT_EQ(h.ok, c.ok);
         EXPECT_EQ(h.model2, c.model2);
         if (c.ok) {
             EXPECT_TRUE(shown_.empty());
             EXPECT_EQ(h.count, c.count);
-            for (int i = 0; i < 8; ++i)
-                EXPECT_EQ(h.map[i], i < c.count ? c.map[i] : -1) << i;
+            for (int i = 0; i < 8; ++i) EXPECT_EQ(h.map[i], i < c.count ? c.map[i] : -1) << i;
             EXPECT_EQ(h.interval, withRows ? 4.0 : 0.0);
         } else {
             expectOneMessage(kBadFormat);
@@ -180,7 +184,8 @@ TEST_F(CsvReaderTest, HeaderGivesChannelMapAndModel) {
     }
 }
 
-TEST_F(CsvReaderTest, FailedHeaderKeepsWhatWasWrittenBeforeTheError) {
+TEST_F(CsvReaderTest, FailedHeaderKeepsWhatWasWrittenBeforeTheError)
+{
     Header h = openAndReadHeader("Time,ChL,CH2,CH9,CH3\r\n");
     EXPECT_FALSE(h.ok);
     EXPECT_TRUE(h.model2);
@@ -198,7 +203,8 @@ TEST_F(CsvReaderTest, FailedHeaderKeepsWhatWasWrittenBeforeTheError) {
     expectOneMessage(kBadFormat);
 }
 
-TEST_F(CsvReaderTest, HeaderOfTwentyChannelColumnsIsAFormatError) {
+TEST_F(CsvReaderTest, HeaderOfTwentyChannelColumnsIsAFormatError)
+{
     std::string header = "Time";
     for (int i = 0; i < 20; ++i) header += ",CH" + std::to_string(i % 8 + 1);
     const Header h = openAndReadHeader(header + "\r\n" + kRow0 + ",1\r\n");
@@ -207,7 +213,8 @@ TEST_F(CsvReaderTest, HeaderOfTwentyChannelColumnsIsAFormatError) {
     expectOneMessage(kBadFormat);
 }
 
-TEST_F(CsvReaderTest, IntervalComesFromTheFirstTwoRows) {
+TEST_F(CsvReaderTest, IntervalComesFromTheFirstTwoRows)
+{
     const double oneRowMs = kDec1st2021 * kMsPerDay + 36000000;
     struct Case {
         std::string rows;
@@ -220,7 +227,7 @@ TEST_F(CsvReaderTest, IntervalComesFromTheFirstTwoRows) {
         {"", 0},
         {kRow0 + ",1\r\n", oneRowMs},
         {kRow0 + ",1\r\n\r\n" + kRow1 + ",2\r\n", oneRowMs},
-        {kRow0 + "\r\n" + kRow1 + "\r\n", 4},   // rows of a header without channels
+        {kRow0 + "\r\n" + kRow1 + "\r\n", 4},  // rows of a header without channels
         // A date-time that does not parse counts as the date-time 0, without a message.
         {"garbage,1\r\n" + kRow0 + ",2\r\n", oneRowMs},
         {kRow0 + "x,1\r\n" + kRow0 + ",2\r\n", oneRowMs},
@@ -236,9 +243,10 @@ TEST_F(CsvReaderTest, IntervalComesFromTheFirstTwoRows) {
     }
 }
 
-TEST_F(CsvReaderTest, RowsFollowTheHeaderAfterItIsRead) {
-    const Header h = openAndReadHeader("Time,CH1,CH2,annotation\r\n" + kRow0 + ",1.5,2.5,\r\n" + kRow1 +
-                                       ",3.5,4.5,\r\n");
+TEST_F(CsvReaderTest, RowsFollowTheHeaderAfterItIsRead)
+{
+    const Header h = openAndReadHeader(
+        "Time,CH1,CH2,annotation\r\n" + kRow0 + ",1.5,2.5,\r\n" + kRow1 + ",3.5,4.5,\r\n");
     ASSERT_TRUE(h.ok);
     EXPECT_EQ(csvFtell(), 25);
     double v[8] = {};
@@ -263,20 +271,21 @@ TEST_F(CsvReaderTest, RowsFollowTheHeaderAfterItIsRead) {
     EXPECT_EQ(v[0], 1.5);
 }
 
-TEST_F(CsvReaderTest, RowValuesAreReadAsTheRuntimeReadsNumbers) {
+TEST_F(CsvReaderTest, RowValuesAreReadAsTheRuntimeReadsNumbers)
+{
     const double inf = HUGE_VAL;
     struct Case {
-        std::string fields;   // after the date-time
-        std::vector<double> values;   // then the caller's 7.5 stays
+        std::string fields;          // after the date-time
+        std::vector<double> values;  // then the caller's 7.5 stays
     } cases[] = {
         {",1.5,,2.5", {1.5, 2.5}},
         {",abc,2.5", {0, 2.5}},
         {",1e999,-1e999,1e-999,-,+2,0x10, 1.25,-0.5e1", {inf, -inf, 0, 0, 2, 16, 1.25, -5}},
         {",.5,-.25,5.,007,-0,1.5abc,12-3,1..5", {0.5, -0.25, 5, 7, -0.0, 1.5, 12, 1}},
-        {",123456.789,-0.001,3.14159265358979,1234567890123456789", {123456.789, -0.001, 3.14159265358979,
-                                                                     1234567890123456789.0}},
+        {",123456.789,-0.001,3.14159265358979,1234567890123456789",
+         {123456.789, -0.001, 3.14159265358979, 1234567890123456789.0}},
         {"", {0}},
-        {",1,2,", {1, 2, 0}},   // a line ending in a separator has one more field, the bare line end
+        {",1,2,", {1, 2, 0}},  // a line ending in a separator has one more field, the bare line end
         {",1,2,,,", {1, 2, 0}},
         {",1,2,3,4,5,6,7,8,9,10,11", {1, 2, 3, 4, 5, 6, 7, 8}},
     };
@@ -300,7 +309,8 @@ TEST_F(CsvReaderTest, RowValuesAreReadAsTheRuntimeReadsNumbers) {
     for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isnan(got[0][k])) << k;
 }
 
-TEST_F(CsvReaderTest, ValuesBeyondTheEighthStayOutOfTheCallersBuffer) {
+TEST_F(CsvReaderTest, ValuesBeyondTheEighthStayOutOfTheCallersBuffer)
+{
     openAndReadHeader("Time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,annotation\r\n" + kRow0 +
                       ",1,2,3,4,5,6,7,8,9,10,11,12\r\n" + kRow1 + ",1,2,3,4,5,6,7,8,label\r\n");
     double buf[10];
@@ -313,7 +323,8 @@ TEST_F(CsvReaderTest, ValuesBeyondTheEighthStayOutOfTheCallersBuffer) {
     EXPECT_EQ(buf[9], -3);
 }
 
-TEST_F(CsvReaderTest, NumbersIgnoreTheUsersDecimalSeparator) {
+TEST_F(CsvReaderTest, NumbersIgnoreTheUsersDecimalSeparator)
+{
     std::vector<std::vector<double>> got;
     {
         test_support::ScopedCommaNumericLocale comma;
@@ -328,7 +339,8 @@ TEST_F(CsvReaderTest, NumbersIgnoreTheUsersDecimalSeparator) {
     EXPECT_EQ(got[0][2], 3);
 }
 
-TEST_F(CsvReaderTest, RowsEndAtABlankLineOrTheEndOfTheFile) {
+TEST_F(CsvReaderTest, RowsEndAtABlankLineOrTheEndOfTheFile)
+{
     struct Case {
         std::string rows;
         size_t count;
@@ -340,7 +352,7 @@ TEST_F(CsvReaderTest, RowsEndAtABlankLineOrTheEndOfTheFile) {
         {kRow0 + ",1\r\n,,\r\n" + kRow1 + ",2\r\n", 1},
         {"\r\n" + kRow0 + ",1\r\n", 0},
         {"", 0},
-        {kRow0 + ",1\r\n,5\r\n", 2},   // the first field of ",5" is "5": present
+        {kRow0 + ",1\r\n,5\r\n", 2},  // the first field of ",5" is "5": present
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rows);
@@ -350,7 +362,8 @@ TEST_F(CsvReaderTest, RowsEndAtABlankLineOrTheEndOfTheFile) {
     }
 }
 
-TEST_F(CsvReaderTest, FirstRowDateTimeIsLocalAndKeptWhenItDoesNotParse) {
+TEST_F(CsvReaderTest, FirstRowDateTimeIsLocalAndKeptWhenItDoesNotParse)
+{
     struct Case {
         std::string stamp;
         double want;
@@ -372,13 +385,14 @@ TEST_F(CsvReaderTest, FirstRowDateTimeIsLocalAndKeptWhenItDoesNotParse) {
     }
 }
 
-TEST_F(CsvReaderTest, FirstRowInstantIsKeptInUTCAlsoWhereTheLocalClockRepeatsAnHour) {
+TEST_F(CsvReaderTest, FirstRowInstantIsKeptInUTCAlsoWhereTheLocalClockRepeatsAnHour)
+{
     // New York's clocks go back from 02:00 to 01:00 at 06:00Z: 01:30 local happens twice.
     test_support::ScopedTZ tz("EST5EDT,M3.2.0,M11.1.0");
     struct Case {
         std::string stamp;
-        const char* local;   // the first row's date-time as local time
-        const char* utc;     // csvFirstUTC afterwards
+        const char* local;  // the first row's date-time as local time
+        const char* utc;    // csvFirstUTC afterwards
     } cases[] = {
         {"2026-11-01T01:30:00.250-04:00", "2026-11-01T01:30:00.250", "2026-11-01T05:30:00.250Z"},
         {"2026-11-01T01:30:00.250-05:00", "2026-11-01T01:30:00.250", "2026-11-01T06:30:00.250Z"},
@@ -399,19 +413,17 @@ TEST_F(CsvReaderTest, FirstRowInstantIsKeptInUTCAlsoWhereTheLocalClockRepeatsAnH
 }
 
 // A line holds at most 1023 characters with its line end; the rest of a longer one is a further line.
-TEST_F(CsvReaderTest, LongLinesAreReadInPiecesOf1023Characters) {
+TEST_F(CsvReaderTest, LongLinesAreReadInPiecesOf1023Characters)
+{
     struct Case {
-        size_t content;   // characters before the line end
+        size_t content;  // characters before the line end
         const char* end;
-        std::vector<double> firstValues;   // of the rows that come out, in order
+        std::vector<double> firstValues;  // of the rows that come out, in order
     } cases[] = {
-        {1021, "\r\n", {1, 2}},
-        {1022, "\r\n", {1, 2}},
-        {1022, "\n", {1, 2}},
-        {1023, "\n", {1}},   // the rest is the bare line end: the rows end
-        {1023, "\r\n", {1}},
-        {1024, "\r\n", {1, 0, 2}},   // the rest "9" is a row without values
-        {1026, "\r\n", {1, 9, 2}},   // the rest "y,9" is a row of its own
+        {1021, "\r\n", {1, 2}},    {1022, "\r\n", {1, 2}},
+        {1022, "\n", {1, 2}},      {1023, "\n", {1}},          // the rest is the bare line end: the rows end
+        {1023, "\r\n", {1}},       {1024, "\r\n", {1, 0, 2}},  // the rest "9" is a row without values
+        {1026, "\r\n", {1, 9, 2}},                             // the rest "y,9" is a row of its own
         {1030, "\n", {1, 9, 2}},
     };
     for (const auto& c : cases) {
@@ -428,7 +440,8 @@ TEST_F(CsvReaderTest, LongLinesAreReadInPiecesOf1023Characters) {
     }
 }
 
-TEST_F(CsvReaderTest, HundredKilobyteLineNeverReadsOutOfBounds) {
+TEST_F(CsvReaderTest, HundredKilobyteLineNeverReadsOutOfBounds)
+{
     std::string line(100000, '7');
     for (size_t i = 5; i < line.size(); i += 11) line[i] = ',';
     const std::string bytes = "Time,CH1\r\n" + kRow0 + "," + line + "\r\n" + kRow1 + ",2\r\n";
@@ -449,7 +462,8 @@ TEST_F(CsvReaderTest, HundredKilobyteLineNeverReadsOutOfBounds) {
     expectOneMessage(kBadFormat);
 }
 
-TEST_F(CsvReaderTest, CarriageReturnsAloneAreNoLineEnds) {
+TEST_F(CsvReaderTest, CarriageReturnsAloneAreNoLineEnds)
+{
     // Without LF the whole file is one line: its pieces give no valid header here.
     Header h = openAndReadHeader("Time,CH1,CH2\r" + kRow0 + ",1.0,2.0\r" + kRow1 + ",3.0,4.0\r");
     EXPECT_FALSE(h.ok);
@@ -472,7 +486,8 @@ TEST_F(CsvReaderTest, CarriageReturnsAloneAreNoLineEnds) {
 
 // Each read holds what fgets leaves in a cleared 1024-byte buffer: its text ends at the first NUL
 // byte, the line end after it included.
-TEST_F(CsvReaderTest, TheTextOfALineEndsAtItsFirstNulByte) {
+TEST_F(CsvReaderTest, TheTextOfALineEndsAtItsFirstNulByte)
+{
     using namespace std::string_literals;
     const double oneRowMs = kDec1st2021 * kMsPerDay + 36000000;
     const std::string twoRows = kRow0 + ",1\r\n" + kRow1 + ",2\r\n";
@@ -499,13 +514,16 @@ TEST_F(CsvReaderTest, TheTextOfALineEndsAtItsFirstNulByte) {
         bool ok;
         int count;
         double interval;
-        std::vector<std::vector<double>> rows;   // each row's first values; the caller's 7.5 after them
+        std::vector<std::vector<double>> rows;  // each row's first values; the caller's 7.5 after them
     } cases[] = {
-        {"inside a field", "Time,CH1,CH2\r\n" + kRow0 + ",1.5,2\0junk,7\r\n"s + kRow1 + ",3,4\r\n", true, 2, 4,
+        {"inside a field",
+         "Time,CH1,CH2\r\n" + kRow0 + ",1.5,2\0junk,7\r\n"s + kRow1 + ",3,4\r\n",
+         true,
+         2,
+         4,
          {{1.5, 2}, {3, 4}}},
         // The line end is cut off too: no bare line end field after the separator.
-        {"after a separator", "Time,CH1\r\n" + kRow0 + ",1.5,\0,9\r\n"s + kRow1 + ",3\r\n", true, 1, 4,
-         {{1.5}, {3}}},
+        {"after a separator", "Time,CH1\r\n" + kRow0 + ",1.5,\0,9\r\n"s + kRow1 + ",3\r\n", true, 1, 4, {{1.5}, {3}}},
         {"after the date-time", "Time,CH1\r\n" + kRow0 + "\0,1\r\n"s + kRow1 + ",3\r\n", true, 1, 4, {{0}, {3}}},
         // A line that starts with NUL has no first field: the rows end there.
         {"starting a line", "Time,CH1\r\n" + twoRows + "\0"s + kRow1 + ",3\r\n", true, 1, 4, {{1}, {2}}},
@@ -513,10 +531,18 @@ TEST_F(CsvReaderTest, TheTextOfALineEndsAtItsFirstNulByte) {
         {"starting the first row", "Time,CH1\r\n\0"s + twoRows, true, 1, 0, {}},
         {"a tail after 1,000 rows", thousand, true, 1, 4, thousandRows},
         // A long line is read in pieces as before; each piece ends at its own first NUL.
-        {"in the first piece of a long line", "Time,CH1\r\n" + nulInFirstPiece + "\r\n" + kRow1 + ",2\r\n", true, 1,
-         oneRowMs, {{1}, {9}, {2}}},
-        {"starting the second piece", "Time,CH1\r\n" + nulStartsSecondPiece + "\r\n" + kRow1 + ",2\r\n", true, 1,
-         oneRowMs, {{1, 0}}},   // the padding field reads as 0
+        {"in the first piece of a long line",
+         "Time,CH1\r\n" + nulInFirstPiece + "\r\n" + kRow1 + ",2\r\n",
+         true,
+         1,
+         oneRowMs,
+         {{1}, {9}, {2}}},
+        {"starting the second piece",
+         "Time,CH1\r\n" + nulStartsSecondPiece + "\r\n" + kRow1 + ",2\r\n",
+         true,
+         1,
+         oneRowMs,
+         {{1, 0}}},  // the padding field reads as 0
         // The header the same way.
         {"in header fields", "Time,CH1\0,C\0\0,CH2\r\n"s + twoRows, true, 1, 4, {{1}, {2}}},
         {"before the header's line end", "Time,CH1,\0\r\n"s + twoRows, true, 1, 4, {{1}, {2}}},
@@ -553,13 +579,14 @@ TEST_F(CsvReaderTest, TheTextOfALineEndsAtItsFirstNulByte) {
 }
 
 // Several buffer fills: rows cross every block boundary, CR LF included.
-TEST_F(CsvReaderTest, LargeLogReadsEveryRowAndRewinds) {
+TEST_F(CsvReaderTest, LargeLogReadsEveryRowAndRewinds)
+{
     std::string bytes = "Time,CH1,CH2\r\n";
     const int n = 60000;
     for (int i = 0; i < n; ++i) {
         char line[96];
-        std::snprintf(line, sizeof line, "2021-12-01T10:%02d:%02d.%03d,%d.%0*d,-%d\r\n", i / 60000 % 60,
-                      i / 1000 % 60, i % 1000, i, i % 7 + 1, i % 10, i);
+        std::snprintf(line, sizeof line, "2021-12-01T10:%02d:%02d.%03d,%d.%0*d,-%d\r\n", i / 60000 % 60, i / 1000 % 60,
+                      i % 1000, i, i % 7 + 1, i % 10, i);
         bytes += line;
     }
     ASSERT_GT(bytes.size(), size_t(2) << 20);
@@ -572,8 +599,7 @@ TEST_F(CsvReaderTest, LargeLogReadsEveryRowAndRewinds) {
         int64_t lastPos = csvFtell();
         for (int i = 0; i < n; ++i) {
             ASSERT_TRUE(i == 0 ? csvDataGetFirst(v, &first) : csvDataGet(v)) << i;
-            ASSERT_EQ(v[0], std::stod(std::to_string(i) + "." + std::string(i % 7, '0') + std::to_string(i % 10)))
-                << i;
+            ASSERT_EQ(v[0], std::stod(std::to_string(i) + "." + std::string(i % 7, '0') + std::to_string(i % 10))) << i;
             ASSERT_EQ(v[1], -i) << i;
             const int64_t pos = csvFtell();
             ASSERT_GT(pos, lastPos);
@@ -587,7 +613,8 @@ TEST_F(CsvReaderTest, LargeLogReadsEveryRowAndRewinds) {
     }
 }
 
-TEST_F(CsvReaderTest, RandomBytesGiveAClearOutcome) {
+TEST_F(CsvReaderTest, RandomBytesGiveAClearOutcome)
+{
     std::mt19937 rng(20211201);
     const char kAlphabet[] = "0123456789,,,,\r\n\n-.eTCHLRZ:+ \0annotation\xff";
     const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
@@ -595,9 +622,9 @@ TEST_F(CsvReaderTest, RandomBytesGiveAClearOutcome) {
         const size_t size = round < 30 ? rng() % 5000 : rng() % (3 << 20);
         std::string bytes(size, '\0');
         const bool anyByte = round % 2 == 0;
-        for (auto& b : bytes)
-            b = anyByte ? static_cast<char>(rng()) : alphabet[rng() % alphabet.size()];
-        if (round % 3 == 0) bytes = "Time,CH1,CH2\r\n" + bytes;
+        for (auto& b : bytes) b = anyByte ? static_cast<char>(rng()) : alphabet[rng() % alphabet.size()];
+        if (round % 3 == 0)
+            bytes = "Time,CH1,CH2\r\n" + bytes;
         SCOPED_TRACE(round);
         Header h = openAndReadHeader(bytes);
         if (h.ok) {
@@ -618,7 +645,8 @@ TEST_F(CsvReaderTest, RandomBytesGiveAClearOutcome) {
     }
 }
 
-TEST_F(CsvReaderTest, DemoLogLoads) {
+TEST_F(CsvReaderTest, DemoLogLoads)
+{
     ASSERT_TRUE(csvOpen(std::string(TEST_DATA_DIR) + "/../../examples/demo_20211201_100000.csv"));
     Header h;
     ASSERT_TRUE(csvChGet(h.map, &h.count, &h.interval, &h.model2));
@@ -640,12 +668,14 @@ TEST_F(CsvReaderTest, DemoLogLoads) {
 
 // A recording cut short by a crash keeps its size, and its tail reads as NUL bytes: here a sparse file
 // of 3 GiB. The rows end at the last real row, after one read of the tail.
-TEST_F(CsvReaderTest, NulTailOfGigabytesEndsTheRowsAtTheLastRealRow) {
+TEST_F(CsvReaderTest, NulTailOfGigabytesEndsTheRowsAtTheLastRealRow)
+{
     const std::string head = "Time,CH1\r\n" + kRow0 + ",1\r\n" + kRow1 + ",5\r\n";
     const std::string path = write(head);
     std::error_code ec;
     fs::resize_file(path, uintmax_t(3) << 30, ec);
-    if (ec) GTEST_SKIP() << "no room for a sparse file: " << ec.message();
+    if (ec)
+        GTEST_SKIP() << "no room for a sparse file: " << ec.message();
     ASSERT_TRUE(csvOpen(path));
     Header h;
     ASSERT_TRUE(csvChGet(h.map, &h.count, &h.interval, &h.model2));

@@ -108,14 +108,13 @@ TEST_F(SettingsTest, FirstStartGivesDefaultsAndWritesThemIntoMemory)
     double ranges[10] = {};
     bool enabled[5] = {};
     EXPECT_FALSE(LoadWaveRanges(0, ranges, enabled));
-    EXPECT_FALSE(fs::exists(path_));   // nothing reaches the disk before an update
+    EXPECT_FALSE(fs::exists(path_));  // nothing reaches the disk before an update
 
     SettingFileUpdate();
     // The write-backs land in read order; "FILTER" shows the order of LoadFilterSetting.
-    EXPECT_EQ(FileBytes(),
-              "[VIEW]\r\nTimeRange=3\r\nVoltRange=2\r\nRimeDispSetting=0\r\nisRev=0\r\n\r\n"
-              "[FILTER]\r\nLPF=4\r\nHPF=5\r\nENABLE=1\r\nBSF=0\r\nBSF_W=0\r\nMVMEAN=0\r\n\r\n"
-              "[FFT]\r\nDispWaveRange=0.000000-100.000000\r\n\r\n");
+    EXPECT_EQ(FileBytes(), "[VIEW]\r\nTimeRange=3\r\nVoltRange=2\r\nRimeDispSetting=0\r\nisRev=0\r\n\r\n"
+                           "[FILTER]\r\nLPF=4\r\nHPF=5\r\nENABLE=1\r\nBSF=0\r\nBSF_W=0\r\nMVMEAN=0\r\n\r\n"
+                           "[FFT]\r\nDispWaveRange=0.000000-100.000000\r\n\r\n");
 }
 
 TEST_F(SettingsTest, NoObjectPaths)
@@ -127,7 +126,11 @@ TEST_F(SettingsTest, NoObjectPaths)
     EXPECT_FALSE(LoadLabelName(&text));
     EXPECT_EQ(text, "keep");
 
-    struct Case { const char* name; std::function<void(int*)> load; int value; };
+    struct Case {
+        const char* name;
+        std::function<void(int*)> load;
+        int value;
+    };
     const Case cases[] = {
         {"TimeRange", LoadTimeRange, 3},
         {"VoltRange", LoadVoltRange, 1},
@@ -195,7 +198,7 @@ TEST_F(SettingsTest, TextKeys)
         EXPECT_EQ(c.load(&out), c.found) << c.name;
         EXPECT_EQ(out, c.value) << c.name;
     }
-    EXPECT_EQ(Stored("FILE", "SavePath"), "0");   // never written back
+    EXPECT_EQ(Stored("FILE", "SavePath"), "0");  // never written back
     SetLOGFilePath("/データ/ログ/");
     std::string folder;
     EXPECT_TRUE(LoadLOGFilePath(&folder));
@@ -245,12 +248,18 @@ TEST_F(SettingsTest, IntegerKeysAndTheirMissingRules)
     struct Case {
         const char* section;
         const char* key;
-        const char* stored;      // nullptr: key absent
+        const char* stored;  // nullptr: key absent
         std::function<int()> load;
         int value;
-        const char* after;       // what memory holds afterwards
+        const char* after;  // what memory holds afterwards
     };
-    auto pos = [](void (*f)(int*)) { return [f] { int v = -99; f(&v); return v; }; };
+    auto pos = [](void (*f)(int*)) {
+        return [f] {
+            int v = -99;
+            f(&v);
+            return v;
+        };
+    };
     auto filter = [](int which) {
         return [which] {
             bool en = false;
@@ -259,8 +268,20 @@ TEST_F(SettingsTest, IntegerKeysAndTheirMissingRules)
             return which == 5 ? int(en) : v[which];
         };
     };
-    auto wc = [](int s) { return [s] { int v = -99; LoadWindowCycle(s, &v); return v; }; };
-    auto ov = [](int s) { return [s] { int v = -99; LoadOverlap(s, &v); return v; }; };
+    auto wc = [](int s) {
+        return [s] {
+            int v = -99;
+            LoadWindowCycle(s, &v);
+            return v;
+        };
+    };
+    auto ov = [](int s) {
+        return [s] {
+            int v = -99;
+            LoadOverlap(s, &v);
+            return v;
+        };
+    };
     const Case cases[] = {
         {"VIEW", "TimeRange", nullptr, pos(LoadTimeRange), 3, "3"},
         {"VIEW", "TimeRange", "-3", pos(LoadTimeRange), 3, "3"},
@@ -322,56 +343,61 @@ TEST_F(SettingsTest, WaveRangesStopAtTheFirstMissingBand)
     std::fill(std::begin(ranges), std::end(ranges), -9.0);
     bool enabled[5] = {false, true, false, false, false};
     EXPECT_FALSE(LoadWaveRanges(0, ranges, enabled));
-    for (double r : ranges)
-        EXPECT_EQ(r, -9.0);
+    for (double r : ranges) EXPECT_EQ(r, -9.0);
     EXPECT_TRUE(enabled[0]);
     EXPECT_FALSE(enabled[1]);
     EXPECT_FALSE(enabled[3]);
-    EXPECT_EQ(Stored("FFT", "3"), "<absent>");   // nothing written back
+    EXPECT_EQ(Stored("FFT", "3"), "<absent>");  // nothing written back
 }
 
 TEST_F(SettingsTest, BadBandValues)
 {
-    struct Case { const char* value; Outcome outcome; };
+    struct Case {
+        const char* value;
+        Outcome outcome;
+    };
     const Case cases[] = {
-        {"0.5-4.0", Outcome::IndexError},           // no flag part
-        {"", Outcome::IndexError},                  // no part at all
-        {"-0.5-4-1", Outcome::ConversionError},     // negative start: empty first part
-        {"0.5--4-1", Outcome::ConversionError},     // negative end
+        {"0.5-4.0", Outcome::IndexError},        // no flag part
+        {"", Outcome::IndexError},               // no part at all
+        {"-0.5-4-1", Outcome::ConversionError},  // negative start: empty first part
+        {"0.5--4-1", Outcome::ConversionError},  // negative end
         {"a-4-1", Outcome::ConversionError},
-        {"0.5-4-x", Outcome::ConversionError},      // flag is no integer
-        {"0.5-4-1-junk", Outcome::Read},            // a fourth part is ignored
+        {"0.5-4-x", Outcome::ConversionError},  // flag is no integer
+        {"0.5-4-1-junk", Outcome::Read},        // a fourth part is ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         SettingFileResetForTest();
         std::string text = std::string("[OUTPUT]\r\n1=1-2-1\r\n2=") + c.value + "\r\n";
-        for (int k = 3; k <= 8; ++k)
-            text += std::to_string(k) + "=0-1-0\r\n";
+        for (int k = 3; k <= 8; ++k) text += std::to_string(k) + "=0-1-0\r\n";
         Open(text);
         double ranges[16];
         std::fill(std::begin(ranges), std::end(ranges), -9.0);
         bool enabled[8] = {};
         bool result = false;
         EXPECT_EQ(HowItEnds([&] { result = LoadWaveRanges(1, ranges, enabled); }), c.outcome);
-        EXPECT_TRUE(enabled[0]);   // the band before is set in every case
+        EXPECT_TRUE(enabled[0]);  // the band before is set in every case
         if (c.outcome == Outcome::Read) {
             EXPECT_TRUE(result);
             EXPECT_EQ(ranges[2], 0.5);
             EXPECT_EQ(ranges[3], 4.0);
             EXPECT_TRUE(enabled[1]);
         } else {
-            EXPECT_EQ(ranges[0], -9.0);   // ranges untouched
+            EXPECT_EQ(ranges[0], -9.0);  // ranges untouched
         }
     }
 }
 
 TEST_F(SettingsTest, DispWaveRangeOutputsUpToTheError)
 {
-    struct Case { const char* stored; Outcome outcome; double low, high; };
+    struct Case {
+        const char* stored;
+        Outcome outcome;
+        double low, high;
+    };
     const Case cases[] = {
-        {"5", Outcome::IndexError, 5, -9},             // low set, then the index error
-        {"-5-10", Outcome::ConversionError, -9, -9},   // neither set
+        {"5", Outcome::IndexError, 5, -9},            // low set, then the index error
+        {"-5-10", Outcome::ConversionError, -9, -9},  // neither set
         {"5--10", Outcome::ConversionError, 5, -9},
         {"12.5-40", Outcome::Read, 12.5, 40},
         {"1-2-3", Outcome::Read, 1, 2},
@@ -379,7 +405,7 @@ TEST_F(SettingsTest, DispWaveRangeOutputsUpToTheError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         ExpectDispWaveRangeRead(c.stored, c.outcome, c.low, c.high);
-        EXPECT_EQ(Stored("FFT", "DispWaveRange"), c.stored);   // never rewritten when present
+        EXPECT_EQ(Stored("FFT", "DispWaveRange"), c.stored);  // never rewritten when present
     }
 }
 
@@ -387,7 +413,7 @@ TEST_F(SettingsTest, DispWaveRangeOutputsUpToTheError)
 // value" and reset the shown frequency range.
 TEST_F(SettingsTest, StoredNumbersUseAPointAndReadBackWhateverTheLocale)
 {
-    test_support::ScopedCommaNumericLocale commaProcess;   // the C library's too, where one can be had
+    test_support::ScopedCommaNumericLocale commaProcess;  // the C library's too, where one can be had
     SetDecimalSeparator(',');
     Open(nullptr);
     double ranges[10] = {0.5, 4, 4, 8, 8, 13, 13, 30, 30, 100};
@@ -407,10 +433,8 @@ TEST_F(SettingsTest, StoredNumbersUseAPointAndReadBackWhateverTheLocale)
         double back[10] = {};
         bool en[5] = {};
         EXPECT_TRUE(LoadWaveRanges(0, back, en));
-        for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(back[i], ranges[i]);
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(en[i], enabled[i]);
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(back[i], ranges[i]);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(en[i], enabled[i]);
         double low = 0, high = 0;
         LoadDispWaveRanges(&low, &high);
         EXPECT_EQ(low, 2.25);
@@ -418,7 +442,12 @@ TEST_F(SettingsTest, StoredNumbersUseAPointAndReadBackWhateverTheLocale)
     }
 
     // A value typed into the file with the user's separator reads too; another separator does not.
-    struct Case { char user; const char* stored; Outcome outcome; double low, high; };
+    struct Case {
+        char user;
+        const char* stored;
+        Outcome outcome;
+        double low, high;
+    };
     const Case cases[] = {
         {',', "2,5-40,25", Outcome::Read, 2.5, 40.25},
         {',', "2.5-40,25", Outcome::Read, 2.5, 40.25},
@@ -535,7 +564,7 @@ TEST_F(SettingsTest, AFailedUpdateKeepsTheOldFile)
     Open(old);
     SetLabelName(std::string(50000, 'n'));
     {
-        test_support::FileSizeLimit fullDisk(16);   // the disk fills up after 16 bytes
+        test_support::FileSizeLimit fullDisk(16);  // the disk fills up after 16 bytes
         ASSERT_TRUE(fullDisk.Ok());
         EXPECT_THROW(SettingFileUpdate(), EFCreateError);
     }

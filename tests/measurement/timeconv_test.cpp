@@ -14,9 +14,12 @@ namespace fs = std::filesystem;
 
 TEST(ConvToDateTime, TimeOfDayFromMilliseconds)
 {
-    struct Case { int ms; int h, m, s, z; };
+    struct Case {
+        int ms;
+        int h, m, s, z;
+    };
     const Case cases[] = {
-        {0, 0, 0, 0, 0}, {1500, 0, 0, 1, 500}, {3723004, 1, 2, 3, 4}, {86399999, 23, 59, 59, 999},
+        {0, 0, 0, 0, 0}, {1500, 0, 0, 1, 500},    {3723004, 1, 2, 3, 4}, {86399999, 23, 59, 59, 999},
         {4, 0, 0, 0, 4}, {43200000, 12, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -79,12 +82,15 @@ protected:
 
 TEST_F(FakeTickTest, CalcTickCountAcrossTheWrapAndModulo2To24)
 {
-    struct Case { uint32_t start, now; int elapsed; };
+    struct Case {
+        uint32_t start, now;
+        int elapsed;
+    };
     const Case cases[] = {
         {1000, 1250, 250},
-        {0xFFFFFFF0u, 0x00000010u, 0x20},          // the counter wrapped past 2^32
+        {0xFFFFFFF0u, 0x00000010u, 0x20},  // the counter wrapped past 2^32
         {0xFFFFFF00u, 0xFFFFFF00u, 0},
-        {0, 0x01000005u, 5},                       // more than 2^24 ms: reduced
+        {0, 0x01000005u, 5},  // more than 2^24 ms: reduced
         {0, 0x00FFFFFFu, 16777215},
         {0xFF000000u, 0x00FFFFFFu, 0x00FFFFFF},
     };
@@ -99,10 +105,14 @@ TEST_F(FakeTickTest, WaitLetsMessagesRunUntilTheTimeHasPassed)
 {
     int pumped = 0;
     SetProcessMessagesHandler([&] { ++pumped; });
-    struct Case { uint32_t startTick; uint32_t step; int ms; };
+    struct Case {
+        uint32_t startTick;
+        uint32_t step;
+        int ms;
+    };
     const Case cases[] = {
         {5000, 1, 20},
-        {0xFFFFFFF8u, 3, 30},   // across the wrap
+        {0xFFFFFFF8u, 3, 30},  // across the wrap
         {100, 7, 10},
     };
     for (const Case& c : cases) {
@@ -126,9 +136,9 @@ TEST_F(FakeTickTest, CountsOutsideTheRangeStillEnd)
     int pumped = 0;
     SetProcessMessagesHandler([&] { ++pumped; });
     g_fakeStep = 1;
-    EXPECT_EQ(waitMSec(-5), 1);   // like 0: at once
+    EXPECT_EQ(waitMSec(-5), 1);  // like 0: at once
     EXPECT_EQ(pumped, 0);
-    g_fakeStep = 0x555555;        // reaches 2^24 - 1 in three steps
+    g_fakeStep = 0x555555;  // reaches 2^24 - 1 in three steps
     EXPECT_EQ(waitMSec(1 << 24), 0xFFFFFF);
     EXPECT_EQ(waitMSec(INT_MAX), 0xFFFFFF);
     EXPECT_GT(pumped, 0);
@@ -148,14 +158,16 @@ TEST(WaitMSec, RealClock)
 
 TEST(GetBattLevel, TableOfVoltages)
 {
-    struct Case { double v; int percent; };
-    const Case cases[] = {
-        {4.2, 100}, {4.185, 100}, {4.184, 99}, {4.1, 86}, {4.0, 70}, {3.9, 54}, {3.8, 38}, {3.7, 23},
-        {3.61, 8}, {3.6, 7}, {3.5, 6}, {3.3, 4}, {3.0, 1}, {2.95, 0}, {2.9, 0}, {0.0, 0}, {-1.0, 0}, {12.0, 100},
-        {std::nan(""), 0},
+    struct Case {
+        double v;
+        int percent;
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(getBattLevel(c.v), c.percent) << c.v;
+    const Case cases[] = {
+        {4.2, 100}, {4.185, 100}, {4.184, 99}, {4.1, 86},   {4.0, 70},         {3.9, 54}, {3.8, 38},
+        {3.7, 23},  {3.61, 8},    {3.6, 7},    {3.5, 6},    {3.3, 4},          {3.0, 1},  {2.95, 0},
+        {2.9, 0},   {0.0, 0},     {-1.0, 0},   {12.0, 100}, {std::nan(""), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(getBattLevel(c.v), c.percent) << c.v;
 }
 
 namespace {
@@ -185,7 +197,10 @@ protected:
 TEST_F(FolderTest, MakeDir)
 {
     Touch("file");
-    struct Case { std::string path; int result; };
+    struct Case {
+        std::string path;
+        int result;
+    };
     const Case cases[] = {
         {"", -1},
         {dir_.Root().string(), 0},

@@ -21,10 +21,14 @@ constexpr double kDec1st2021 = 44531.0;
 
 int64_t msOf(TDateTime t) { return std::llround(t * kMsPerDay); }
 
-}   // namespace
+}  // namespace
 
-TEST(EncodeTime, GivesTheFractionOfTheDay) {
-    struct Case { int h, m, s, ms; int64_t total; } cases[] = {
+TEST(EncodeTime, GivesTheFractionOfTheDay)
+{
+    struct Case {
+        int h, m, s, ms;
+        int64_t total;
+    } cases[] = {
         {0, 0, 0, 0, 0},
         {0, 0, 1, 500, 1500},
         {1, 2, 3, 4, 3723004},
@@ -42,8 +46,11 @@ TEST(EncodeTime, GivesTheFractionOfTheDay) {
     }
 }
 
-TEST(EncodeTime, RefusesPartsOutOfRange) {
-    struct Case { int h, m, s, ms; } cases[] = {
+TEST(EncodeTime, RefusesPartsOutOfRange)
+{
+    struct Case {
+        int h, m, s, ms;
+    } cases[] = {
         {24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000},
         {-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, -1},
     };
@@ -57,16 +64,24 @@ TEST(EncodeTime, RefusesPartsOutOfRange) {
     }
 }
 
-TEST(DecodeTime, RoundsToTheNearestMillisecond) {
+TEST(DecodeTime, RoundsToTheNearestMillisecond)
+{
     int h, m, s, ms;
     DecodeTime(kDec1st2021 + 4.0 / kMsPerDay - 1e-12, h, m, s, ms);
     EXPECT_EQ(ms, 4);
-    DecodeTime(kDec1st2021 + 86399999.6 / kMsPerDay, h, m, s, ms);   // rounds into the next day
+    DecodeTime(kDec1st2021 + 86399999.6 / kMsPerDay, h, m, s, ms);  // rounds into the next day
     EXPECT_EQ(h * 10000000 + m * 100000 + s * 1000 + ms, 0);
 }
 
-TEST(ISO8601ToDate, ConvertsToLocalTime) {
-    struct Case { const char* tz; const char* text; bool utc; int64_t msOfDay; double day; } cases[] = {
+TEST(ISO8601ToDate, ConvertsToLocalTime)
+{
+    struct Case {
+        const char* tz;
+        const char* text;
+        bool utc;
+        int64_t msOfDay;
+        double day;
+    } cases[] = {
         // No zone: read as UTC.
         {"UTC0", "2021-12-01T10:00:00.000", false, 36000000, kDec1st2021},
         {"JST-9", "2021-12-01T01:00:00", false, 36000000, kDec1st2021},
@@ -100,14 +115,32 @@ TEST(ISO8601ToDate, ConvertsToLocalTime) {
     }
 }
 
-TEST(ISO8601ToDate, RefusesBadText) {
+TEST(ISO8601ToDate, RefusesBadText)
+{
     const char* bad[] = {
-        "", "2021-12-01", "2021-12-01T10:00", "2021-12-01 10:00:00", "2021/12/01T10:00:00",
-        "2021-13-01T10:00:00", "2021-00-01T10:00:00", "2021-02-29T10:00:00", "2021-04-31T10:00:00",
-        "2021-12-01T24:00:00", "2021-12-01T10:60:00", "2021-12-01T10:00:60", "2021-12-01T10:00:00.",
-        "2021-12-01T10:00:00,5", "2021-12-01T10:00:00+9", "2021-12-01T10:00:00+09:0",
-        "2021-12-01T10:00:00+24:00", "2021-12-01T10:00:00Zx", "2021-12-01T10:00:00+09:00x",
-        "2021-12-01T10:00:00 ", "2021-12-01T10:00:00\n", "-021-12-01T10:00:00", "2021-12-01t10:00:00",
+        "",
+        "2021-12-01",
+        "2021-12-01T10:00",
+        "2021-12-01 10:00:00",
+        "2021/12/01T10:00:00",
+        "2021-13-01T10:00:00",
+        "2021-00-01T10:00:00",
+        "2021-02-29T10:00:00",
+        "2021-04-31T10:00:00",
+        "2021-12-01T24:00:00",
+        "2021-12-01T10:60:00",
+        "2021-12-01T10:00:60",
+        "2021-12-01T10:00:00.",
+        "2021-12-01T10:00:00,5",
+        "2021-12-01T10:00:00+9",
+        "2021-12-01T10:00:00+09:0",
+        "2021-12-01T10:00:00+24:00",
+        "2021-12-01T10:00:00Zx",
+        "2021-12-01T10:00:00+09:00x",
+        "2021-12-01T10:00:00 ",
+        "2021-12-01T10:00:00\n",
+        "-021-12-01T10:00:00",
+        "2021-12-01t10:00:00",
         "2021-1a-01T10:00:00",
     };
     for (const char* text : bad) {
@@ -122,9 +155,14 @@ TEST(ISO8601ToDate, RefusesBadText) {
     EXPECT_TRUE(TryISO8601ToDateView(std::string_view("2021-12-01T10:00:00,1.5", 19), t));
 }
 
-TEST(DateToISO8601, WritesLocalTimeWithTheLocalOffset) {
+TEST(DateToISO8601, WritesLocalTimeWithTheLocalOffset)
+{
     const TDateTime t = kDec1st2021 + EncodeTime(10, 15, 30, 250);
-    struct Case { const char* tz; TDateTime t; const char* text; } cases[] = {
+    struct Case {
+        const char* tz;
+        TDateTime t;
+        const char* text;
+    } cases[] = {
         {"JST-9", t, "2021-12-01T10:15:30.250+09:00"},
         {"UTC0", t, "2021-12-01T10:15:30.250Z"},
         {"IST-5:30", t, "2021-12-01T10:15:30.250+05:30"},
@@ -144,8 +182,13 @@ TEST(DateToISO8601, WritesLocalTimeWithTheLocalOffset) {
     EXPECT_EQ(DateToISO8601(t, true), "2021-12-01T10:15:30.250Z");
 }
 
-TEST(UTCToLocalISO8601, NamesTheInstantAcrossDaylightSavingChanges) {
-    struct Case { const char* tz; const char* utc; const char* text; } cases[] = {
+TEST(UTCToLocalISO8601, NamesTheInstantAcrossDaylightSavingChanges)
+{
+    struct Case {
+        const char* tz;
+        const char* utc;
+        const char* text;
+    } cases[] = {
         {"JST-9", "2021-12-01T01:15:30.250Z", "2021-12-01T10:15:30.250+09:00"},
         {"UTC0", "2021-12-01T01:15:30.250Z", "2021-12-01T01:15:30.250Z"},
         {"IST-5:30", "2021-12-01T01:15:30.250Z", "2021-12-01T06:45:30.250+05:30"},
@@ -166,7 +209,8 @@ TEST(UTCToLocalISO8601, NamesTheInstantAcrossDaylightSavingChanges) {
     }
 }
 
-TEST(MilliSecondsBetween, CountsWholeMillisecondsEitherWay) {
+TEST(MilliSecondsBetween, CountsWholeMillisecondsEitherWay)
+{
     ScopedTZ tz("UTC0");
     const TDateTime a = ISO8601ToDate("2021-12-01T10:00:00.000");
     const TDateTime b = ISO8601ToDate("2021-12-01T10:00:00.004");
@@ -184,7 +228,8 @@ TEST(MilliSecondsBetween, CountsWholeMillisecondsEitherWay) {
     }
 }
 
-TEST(MilliSecondsBetween, SurvivesValuesThatAreNoDates) {
+TEST(MilliSecondsBetween, SurvivesValuesThatAreNoDates)
+{
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_GE(MilliSecondsBetween(inf, -inf), 0);
@@ -193,21 +238,21 @@ TEST(MilliSecondsBetween, SurvivesValuesThatAreNoDates) {
     EXPECT_FALSE(DateToISO8601(nan).empty());
 }
 
-TEST(CompareDateTime, ComparesAtMillisecondResolution) {
+TEST(CompareDateTime, ComparesAtMillisecondResolution)
+{
     const TDateTime t = kDec1st2021 + EncodeTime(10, 0, 0, 4);
     const double ms = 1.0 / kMsPerDay;
-    struct Case { TDateTime a, b; int result; } cases[] = {
-        {t, t, 0},
-        {t, t + 0.3 * ms, 0},
-        {t + 0.3 * ms, t, 0},
-        {t, t + ms, -1},
-        {t + ms, t, 1},
-        {t, t - 1, 1},
+    struct Case {
+        TDateTime a, b;
+        int result;
+    } cases[] = {
+        {t, t, 0}, {t, t + 0.3 * ms, 0}, {t + 0.3 * ms, t, 0}, {t, t + ms, -1}, {t + ms, t, 1}, {t, t - 1, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(CompareDateTime(c.a, c.b), c.result);
 }
 
-TEST(DateTimeToStr, ShowsDateAndTimeInTheCLocale) {
+TEST(DateTimeToStr, ShowsDateAndTimeInTheCLocale)
+{
     // The tests run in the C locale, where the fixed year/month/day form is used.
     EXPECT_EQ(DateTimeToStr(kDec1st2021 + EncodeTime(10, 5, 7, 400)), "2021/12/01 10:05:07");
     EXPECT_EQ(DateTimeToStr(kDec1st2021 + EncodeTime(23, 59, 59, 999)), "2021/12/01 23:59:59");
@@ -215,7 +260,8 @@ TEST(DateTimeToStr, ShowsDateAndTimeInTheCLocale) {
     EXPECT_EQ(DateTimeToStr(kDec1st2021), "2021/12/01");
 }
 
-TEST(Now, IsTheLocalWallClock) {
+TEST(Now, IsTheLocalWallClock)
+{
     ScopedTZ tz("JST-9");
     const time_t before = time(nullptr);
     const TDateTime now = Now();
@@ -230,18 +276,19 @@ TEST(Now, IsTheLocalWallClock) {
 
 // Before 30 Dec 1899 the whole days go negative while the time of day stays a positive fraction;
 // these used to be read and written as one continuous count (-1.25 as 29 Dec 18:00).
-TEST(DateTimeEncoding, DaysBeforeTheEpochKeepAPositiveTimeOfDay) {
+TEST(DateTimeEncoding, DaysBeforeTheEpochKeepAPositiveTimeOfDay)
+{
     ScopedTZ tz("UTC0");
-    struct Case { TDateTime t; const char* text; int hour; };
+    struct Case {
+        TDateTime t;
+        const char* text;
+        int hour;
+    };
     const Case cases[] = {
-        {-1.25, "1899-12-29T06:00:00.000Z", 6},
-        {-1.75, "1899-12-29T18:00:00.000Z", 18},
-        {-1.0, "1899-12-29T00:00:00.000Z", 0},
-        {-2.5, "1899-12-28T12:00:00.000Z", 12},
-        {-693593.0, "0001-01-01T00:00:00.000Z", 0},
-        {0.0, "1899-12-30T00:00:00.000Z", 0},
-        {0.5, "1899-12-30T12:00:00.000Z", 12},
-        {1.25, "1899-12-31T06:00:00.000Z", 6},
+        {-1.25, "1899-12-29T06:00:00.000Z", 6},     {-1.75, "1899-12-29T18:00:00.000Z", 18},
+        {-1.0, "1899-12-29T00:00:00.000Z", 0},      {-2.5, "1899-12-28T12:00:00.000Z", 12},
+        {-693593.0, "0001-01-01T00:00:00.000Z", 0}, {0.0, "1899-12-30T00:00:00.000Z", 0},
+        {0.5, "1899-12-30T12:00:00.000Z", 12},      {1.25, "1899-12-31T06:00:00.000Z", 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -268,7 +315,8 @@ TEST(DateTimeEncoding, DaysBeforeTheEpochKeepAPositiveTimeOfDay) {
     EXPECT_EQ(DateToISO8601(-1.75), "1899-12-29T18:00:00.000+09:00");
 }
 
-TEST(ISO8601ToDate, RefusesYearZero) {
+TEST(ISO8601ToDate, RefusesYearZero)
+{
     TDateTime t = 7.0;
     EXPECT_FALSE(TryISO8601ToDate("0000-01-01T00:00:00", t));
     EXPECT_FALSE(TryISO8601ToDate("0000-12-31T23:59:59Z", t));

@@ -22,10 +22,19 @@ protected:
 
 TEST(PathParts, FolderAndName)
 {
-    struct Case { const char* path; const char* folder; const char* name; };
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    };
     const Case cases[] = {
-        {"/a/b/c.txt", "/a/b/", "c.txt"}, {"c.txt", "", "c.txt"}, {"/a/b/", "/a/b/", ""},
-        {"/", "/", ""}, {"", "", ""}, {"/データ/ログ.csv", "/データ/", "ログ.csv"}, {"a/b", "a/", "b"},
+        {"/a/b/c.txt", "/a/b/", "c.txt"},
+        {"c.txt", "", "c.txt"},
+        {"/a/b/", "/a/b/", ""},
+        {"/", "/", ""},
+        {"", "", ""},
+        {"/データ/ログ.csv", "/データ/", "ログ.csv"},
+        {"a/b", "a/", "b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -36,7 +45,11 @@ TEST(PathParts, FolderAndName)
 
 TEST(PathParts, TrailingDelimiter)
 {
-    struct Case { const char* path; const char* with; const char* without; };
+    struct Case {
+        const char* path;
+        const char* with;
+        const char* without;
+    };
     const Case cases[] = {
         {"/a/b", "/a/b/", "/a/b"}, {"/a/b/", "/a/b/", "/a/b"}, {"/", "/", ""}, {"", "/", ""}, {"x//", "x//", "x/"},
     };
@@ -54,9 +67,13 @@ TEST_F(FilesTest, ExistenceOfFilesFoldersAndLinks)
     fs::create_directory_symlink(P("dir"), P("dirlink"));
     fs::create_symlink(P("file.txt"), P("filelink"));
     fs::create_symlink(P("gone"), P("dangling"));
-    struct Case { const char* rel; bool file; bool dir; };
+    struct Case {
+        const char* rel;
+        bool file;
+        bool dir;
+    };
     const Case cases[] = {
-        {"file.txt", true, false}, {"dir", false, true}, {"dir/", false, true}, {"dirlink", false, true},
+        {"file.txt", true, false}, {"dir", false, true},       {"dir/", false, true},     {"dirlink", false, true},
         {"filelink", true, false}, {"dangling", false, false}, {"missing", false, false},
     };
     for (const Case& c : cases) {

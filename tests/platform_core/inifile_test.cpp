@@ -44,12 +44,24 @@ TEST_F(IniTest, ReadingRules)
         "[View]\r\n"
         "TimeRange=99\r\n");
     TMemIniFile ini(path_);
-    struct Case { const char* section; const char* key; const char* value; };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
     const Case cases[] = {
-        {"View", "TimeRange", "5"}, {"VIEW", "timerange", "5"}, {"view", "ISREV", "1"},
-        {"View", "Empty", ""}, {"View", "Eq", "a=b"}, {"Unix", "k", "lf"}, {"Mac", "k", "cr"},
-        {"View", "orphan", "<def>"}, {"View", "no equals sign here", "<def>"},
-        {"View", ";indented comment", "<def>"}, {"Nope", "k", "<def>"}, {"View", "missing", "<def>"},
+        {"View", "TimeRange", "5"},
+        {"VIEW", "timerange", "5"},
+        {"view", "ISREV", "1"},
+        {"View", "Empty", ""},
+        {"View", "Eq", "a=b"},
+        {"Unix", "k", "lf"},
+        {"Mac", "k", "cr"},
+        {"View", "orphan", "<def>"},
+        {"View", "no equals sign here", "<def>"},
+        {"View", ";indented comment", "<def>"},
+        {"Nope", "k", "<def>"},
+        {"View", "missing", "<def>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -58,20 +70,21 @@ TEST_F(IniTest, ReadingRules)
     EXPECT_TRUE(ini.SectionExists("VIEW"));
     EXPECT_FALSE(ini.ValueExists("View", "Nope"));
     // The second [View] is kept and written back, but the first one answers.
-    EXPECT_EQ(ini.GetText(),
-              "[View]\r\nTimeRange=5\r\nisRev=1\r\nEmpty=\r\nEq=a=b\r\nno equals sign here\r\n\r\n"
-              "[Unix]\r\nk=lf\r\n\r\n[Mac]\r\nk=cr\r\n\r\n[View]\r\nTimeRange=99\r\n\r\n");
+    EXPECT_EQ(ini.GetText(), "[View]\r\nTimeRange=5\r\nisRev=1\r\nEmpty=\r\nEq=a=b\r\nno equals sign here\r\n\r\n"
+                             "[Unix]\r\nk=lf\r\n\r\n[Mac]\r\nk=cr\r\n\r\n[View]\r\nTimeRange=99\r\n\r\n");
 }
 
 TEST_F(IniTest, IntegersDecimalHexAndBadText)
 {
     WriteBytes("[S]\r\ndec=-12\r\nhex=0x0A\r\nHEX=0X1f\r\nshort=0x\r\nbad=12abc\r\nempty=\r\nfloat=1.5\r\n");
     TMemIniFile ini(path_);
-    struct Case { const char* key; int value; };
-    const Case cases[] = {{"dec", -12}, {"hex", 10}, {"HEX", 10}, {"short", 7}, {"bad", 7}, {"empty", 7},
-                          {"float", 7}, {"missing", 7}};
-    for (const Case& c : cases)
-        EXPECT_EQ(ini.ReadInteger("S", c.key, 7), c.value) << c.key;
+    struct Case {
+        const char* key;
+        int value;
+    };
+    const Case cases[] = {{"dec", -12}, {"hex", 10},  {"HEX", 10},  {"short", 7},
+                          {"bad", 7},   {"empty", 7}, {"float", 7}, {"missing", 7}};
+    for (const Case& c : cases) EXPECT_EQ(ini.ReadInteger("S", c.key, 7), c.value) << c.key;
     ini.WriteInteger("S", "neg", -3);
     EXPECT_EQ(ini.ReadString("S", "neg", ""), "-3");
 }
@@ -80,10 +93,10 @@ TEST_F(IniTest, ChangesReplaceInPlaceOrAppend)
 {
     WriteBytes("[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
     TMemIniFile ini(path_);
-    ini.WriteString("a", "X", "10");       // existing key, other case: replaced where it stands
-    ini.WriteString("A", "w", "new");      // new key: end of its section
-    ini.WriteString("C", "k", "v");        // new section: end of the file
-    ini.WriteString("B", "z", "");         // an empty value stays a key
+    ini.WriteString("a", "X", "10");   // existing key, other case: replaced where it stands
+    ini.WriteString("A", "w", "new");  // new key: end of its section
+    ini.WriteString("C", "k", "v");    // new section: end of the file
+    ini.WriteString("B", "z", "");     // an empty value stays a key
     EXPECT_EQ(ini.GetText(), "[A]\r\nx=10\r\ny=2\r\nw=new\r\n\r\n[B]\r\nz=\r\n\r\n[C]\r\nk=v\r\n\r\n");
     EXPECT_EQ(ini.ReadString("B", "z", "<def>"), "");
 }
@@ -115,11 +128,16 @@ TEST_F(IniTest, EncodingRoundTrips)
     const std::u16string out16 = u"[FILE]\r\nSavePath=/ホーム/データ𝄞/\r\nName=測定\r\n\r\n";
     const std::string in8 = "; c\r\n[FILE]\r\nSavePath=/ホーム/データ𝄞/\r\n";
     const std::string out8 = "[FILE]\r\nSavePath=/ホーム/データ𝄞/\r\nName=測定\r\n\r\n";
-    struct Case { const char* name; TIniEncoding enc; std::string in, out; };
+    struct Case {
+        const char* name;
+        TIniEncoding enc;
+        std::string in, out;
+    };
     const Case cases[] = {
         {"no mark", TIniEncoding::Ansi, in8, out8},
         {"UTF-8", TIniEncoding::UTF8, "\xEF\xBB\xBF" + in8, "\xEF\xBB\xBF" + out8},
-        {"UTF-16 LE", TIniEncoding::UTF16LE, "\xFF\xFE" + Utf16Bytes(in16, false), "\xFF\xFE" + Utf16Bytes(out16, false)},
+        {"UTF-16 LE", TIniEncoding::UTF16LE, "\xFF\xFE" + Utf16Bytes(in16, false),
+         "\xFF\xFE" + Utf16Bytes(out16, false)},
         {"UTF-16 BE", TIniEncoding::UTF16BE, "\xFE\xFF" + Utf16Bytes(in16, true), "\xFE\xFF" + Utf16Bytes(out16, true)},
     };
     for (const Case& c : cases) {
@@ -139,14 +157,20 @@ TEST_F(IniTest, EncodingRoundTrips)
 
 TEST_F(IniTest, BrokenUtf16IsReadAsFarAsItGoes)
 {
-    struct Case { const char* name; std::string bytes; const char* value; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* value;
+    };
     const Case cases[] = {
         // An odd byte count: the last half unit is dropped.
         {"odd size", "\xFF\xFE" + Utf16Bytes(u"[S]\r\nk=v\r\n", false) + "\x41", "v"},
         {"odd size, no line end", "\xFF\xFE" + Utf16Bytes(u"[S]\r\nk=v", false) + "\x41", "v"},
         // A lone surrogate becomes U+FFFD.
-        {"lone high surrogate", "\xFE\xFF" + Utf16Bytes(u"[S]\r\nk=a", true) + std::string("\xD8\x00", 2) +
-                                    Utf16Bytes(u"b\r\n", true), "a\xEF\xBF\xBD" "b"},
+        {"lone high surrogate",
+         "\xFE\xFF" + Utf16Bytes(u"[S]\r\nk=a", true) + std::string("\xD8\x00", 2) + Utf16Bytes(u"b\r\n", true),
+         "a\xEF\xBF\xBD"
+         "b"},
         {"lone low surrogate at end", "\xFF\xFE" + Utf16Bytes(u"[S]\r\nk=a", false) + std::string("\x00\xDC", 2),
          "a\xEF\xBF\xBD"},
         {"mark only", "\xFF\xFE", "<def>"},
@@ -248,7 +272,7 @@ TEST_F(IniTest, AFailedWriteLeavesTheOldFileWhole)
     // With room again the new content replaces the old, with the old file's permissions.
     ini.UpdateFile();
     EXPECT_EQ(ReadBytes(), ini.GetText());
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Root()), {}), 1);
@@ -271,7 +295,7 @@ TEST_F(IniTest, EveryTextValueReadsBackExactly)
 {
     struct Case {
         std::string value;
-        std::string line;   // as written to the file
+        std::string line;  // as written to the file
     };
     const Case cases[] = {
         {"/tmp/a b/", "k=/tmp/a b/"},
@@ -319,14 +343,13 @@ TEST_F(IniTest, HandWrittenQuotesReadAsBeforeUnlessTheyFormAQuotedValue)
                "lastBackslash=\"a\\\"\r\n"
                "one=\"\r\n");
     TMemIniFile ini(path_);
-    struct Case { const char* key; std::string value; };
+    struct Case {
+        const char* key;
+        std::string value;
+    };
     const Case cases[] = {
-        {"quoted", "a b"},
-        {"escapes", "1\r\n2\\3\"4"},
-        {"otherEscape", "\"a\\qb\""},
-        {"bareQuote", "\"a\"b\""},
-        {"lastBackslash", "\"a\\\""},
-        {"one", "\""},
+        {"quoted", "a b"},         {"escapes", "1\r\n2\\3\"4"},  {"otherEscape", "\"a\\qb\""},
+        {"bareQuote", "\"a\"b\""}, {"lastBackslash", "\"a\\\""}, {"one", "\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

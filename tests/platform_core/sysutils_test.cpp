@@ -34,11 +34,25 @@ public:
 
 TEST(StrToInt, AcceptsDecimalAndHexForms)
 {
-    struct Case { const char* text; int value; };
+    struct Case {
+        const char* text;
+        int value;
+    };
     const Case cases[] = {
-        {"0", 0}, {"12", 12}, {"  12", 12}, {"\t7", 7}, {"+5", 5}, {"-7", -7}, {"007", 7},
-        {"2147483647", 2147483647}, {"-2147483648", std::numeric_limits<int>::min()},
-        {"0x0A", 10}, {"0X1f", 31}, {"0x1", 1}, {"-0x10", -16}, {"0x7FFFFFFF", 2147483647},
+        {"0", 0},
+        {"12", 12},
+        {"  12", 12},
+        {"\t7", 7},
+        {"+5", 5},
+        {"-7", -7},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<int>::min()},
+        {"0x0A", 10},
+        {"0X1f", 31},
+        {"0x1", 1},
+        {"-0x10", -16},
+        {"0x7FFFFFFF", 2147483647},
         {"0xFFFFFFFF", -1},
     };
     for (const Case& c : cases) {
@@ -53,8 +67,24 @@ TEST(StrToInt, AcceptsDecimalAndHexForms)
 
 TEST(StrToInt, RefusesTextThatIsNoInteger)
 {
-    const char* cases[] = {"", " ", "12 ", "1.5", "abc", "1a", "0x", "0xG", "0x1 ", "--1", "+", "-",
-                           "2147483648", "-2147483649", "99999999999999999999", "0x100000000", "$10"};
+    const char* cases[] = {
+        "",
+        " ",
+        "12 ",
+        "1.5",
+        "abc",
+        "1a",
+        "0x",
+        "0xG",
+        "0x1 ",
+        "--1",
+        "+",
+        "-",
+        "2147483648",
+        "-2147483649",
+        "99999999999999999999",
+        "0x100000000",
+        "$10"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         int out = 42;
@@ -72,16 +102,22 @@ TEST(StrToInt, RefusesTextThatIsNoInteger)
 
 TEST(StrToFloat, ReadsWithTheUserSeparatorOnly)
 {
-    struct Case { const char* text; char sep; bool ok; double value; };
+    struct Case {
+        const char* text;
+        char sep;
+        bool ok;
+        double value;
+    };
     const Case cases[] = {
-        {"1.5", '.', true, 1.5}, {"-0.25", '.', true, -0.25}, {" 2.5 ", '.', true, 2.5}, {"+3", '.', true, 3},
-        {"1e3", '.', true, 1000}, {"1.5E-2", '.', true, 0.015}, {".5", '.', true, 0.5}, {"5.", '.', true, 5},
-        {"100.000000", '.', true, 100}, {"1e-400", '.', true, 0},
-        {"1,5", ',', true, 1.5}, {"0,500000", ',', true, 0.5},
-        {"1.5", ',', false, 0}, {"1,5", '.', false, 0},
-        {"", '.', false, 0}, {"-", '.', false, 0}, {".", '.', false, 0}, {"abc", '.', false, 0},
-        {"1e", '.', false, 0}, {"1e999", '.', false, 0}, {"nan", '.', false, 0}, {"inf", '.', false, 0},
-        {"0x10", '.', false, 0}, {"1.5.2", '.', false, 0}, {"1 5", '.', false, 0},
+        {"1.5", '.', true, 1.5},  {"-0.25", '.', true, -0.25}, {" 2.5 ", '.', true, 2.5},
+        {"+3", '.', true, 3},     {"1e3", '.', true, 1000},    {"1.5E-2", '.', true, 0.015},
+        {".5", '.', true, 0.5},   {"5.", '.', true, 5},        {"100.000000", '.', true, 100},
+        {"1e-400", '.', true, 0}, {"1,5", ',', true, 1.5},     {"0,500000", ',', true, 0.5},
+        {"1.5", ',', false, 0},   {"1,5", '.', false, 0},      {"", '.', false, 0},
+        {"-", '.', false, 0},     {".", '.', false, 0},        {"abc", '.', false, 0},
+        {"1e", '.', false, 0},    {"1e999", '.', false, 0},    {"nan", '.', false, 0},
+        {"inf", '.', false, 0},   {"0x10", '.', false, 0},     {"1.5.2", '.', false, 0},
+        {"1 5", '.', false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " sep " + c.sep);
@@ -105,13 +141,30 @@ TEST(StrToFloat, ReadsWithTheUserSeparatorOnly)
 
 TEST(FloatToStr, GeneralFormWithFifteenDigits)
 {
-    struct Case { double v; char sep; const char* text; };
+    struct Case {
+        double v;
+        char sep;
+        const char* text;
+    };
     const Case cases[] = {
-        {0.5, '.', "0.5"}, {100, '.', "100"}, {0, '.', "0"}, {-0.0, '.', "0"}, {-1.25, '.', "-1.25"},
-        {0.1 + 0.2, '.', "0.3"}, {1.0 / 3, '.', "0.333333333333333"}, {2.0 / 3, '.', "0.666666666666667"},
-        {123456789012345.0, '.', "123456789012345"}, {1e15, '.', "1E15"}, {-1e20, '.', "-1E20"},
-        {1.5e300, '.', "1.5E300"}, {0.0001, '.', "0.0001"}, {0.00001, '.', "1E-5"}, {1.5e-7, '.', "1.5E-7"},
-        {62.5, '.', "62.5"}, {1000.25, ',', "1000,25"}, {2.5e-6, ',', "2,5E-6"},
+        {0.5, '.', "0.5"},
+        {100, '.', "100"},
+        {0, '.', "0"},
+        {-0.0, '.', "0"},
+        {-1.25, '.', "-1.25"},
+        {0.1 + 0.2, '.', "0.3"},
+        {1.0 / 3, '.', "0.333333333333333"},
+        {2.0 / 3, '.', "0.666666666666667"},
+        {123456789012345.0, '.', "123456789012345"},
+        {1e15, '.', "1E15"},
+        {-1e20, '.', "-1E20"},
+        {1.5e300, '.', "1.5E300"},
+        {0.0001, '.', "0.0001"},
+        {0.00001, '.', "1E-5"},
+        {1.5e-7, '.', "1.5E-7"},
+        {62.5, '.', "62.5"},
+        {1000.25, ',', "1000,25"},
+        {2.5e-6, ',', "2,5E-6"},
         {std::numeric_limits<double>::infinity(), '.', "INF"},
         {-std::numeric_limits<double>::infinity(), '.', "-INF"},
         {std::numeric_limits<double>::quiet_NaN(), '.', "NAN"},
@@ -137,11 +190,16 @@ TEST(IntToStrAndTrim, Basics)
     EXPECT_EQ(IntToStr(0), "0");
     EXPECT_EQ(IntToStr(-42), "-42");
     EXPECT_EQ(IntToStr(9000000000LL), "9000000000");
-    struct Case { std::string in, out; };
-    const Case cases[] = {{"", ""}, {"   ", ""}, {" a b ", "a b"}, {"\t\r\nx\x01", "x"},
-                          {std::string("\0y\0", 3), "y"}, {"ホーム ", "ホーム"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(Trim(c.in), c.out);
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {{"", ""},
+                          {"   ", ""},
+                          {" a b ", "a b"},
+                          {"\t\r\nx\x01", "x"},
+                          {std::string("\0y\0", 3), "y"},
+                          {"ホーム ", "ホーム"}};
+    for (const Case& c : cases) EXPECT_EQ(Trim(c.in), c.out);
 }
 
 // The separator is read from the environment once per process, so each environment is probed in a
@@ -178,8 +236,7 @@ protected:
         if (const char* ubsan = std::getenv("UBSAN_OPTIONS"))
             env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
         std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
+        for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         std::string filter = "--gtest_filter=DecimalSeparatorProbe.Report";
@@ -213,7 +270,10 @@ TEST_F(DecimalSeparatorEnv, ReadFromEnvironment)
     EXPECT_EQ(Probe({"LANG=no_SUCH.locale"}), '.');
     if (!haveComma_)
         GTEST_SKIP() << "could not build a locale with a comma separator";
-    struct Case { std::vector<std::string> vars; char sep; };
+    struct Case {
+        std::vector<std::string> vars;
+        char sep;
+    };
     const Case cases[] = {
         {{"LANG=de_DE.UTF-8"}, ','},
         {{"LC_NUMERIC=de_DE.UTF-8", "LANG=C"}, ','},

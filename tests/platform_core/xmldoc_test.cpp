@@ -18,13 +18,15 @@ using test_support::TempDir;
 using test_support::Utf16;
 using test_support::XmlFetchSpy;
 
-std::shared_ptr<IXMLNode> LoadRoot(const TempDir& dir, const std::string& bytes) {
+std::shared_ptr<IXMLNode> LoadRoot(const TempDir& dir, const std::string& bytes)
+{
     return LoadXMLDocument(dir.Write("doc.xml", bytes))->DocumentElement();
 }
 
 // ---- identifiers and values -------------------------------------------------------------------
 
-TEST(XmlDocValue, GuidTextRoundTrips) {
+TEST(XmlDocValue, GuidTextRoundTrips)
+{
     constexpr TGUID g = StringToGUID("{5A71DB96-2709-4279-80C1-1DC0F79A9709}");
     static_assert(g.D1 == 0x5A71DB96 && g.D2 == 0x2709 && g.D3 == 0x4279 && g.D4[0] == 0x80 && g.D4[7] == 0x09);
     EXPECT_EQ(GUIDToString(g), "{5A71DB96-2709-4279-80C1-1DC0F79A9709}");
@@ -33,7 +35,8 @@ TEST(XmlDocValue, GuidTextRoundTrips) {
     EXPECT_THROW(StringToGUID("{5A71DB96-2709-4279-80C1-1DC0F79A970G}"), EConvertError);
 }
 
-TEST(XmlDocValue, IntegerConversion) {
+TEST(XmlDocValue, IntegerConversion)
+{
     struct Case {
         TXMLValue value;
         bool ok;
@@ -72,7 +75,8 @@ TEST(XmlDocValue, IntegerConversion) {
 
 // ---- text and child lookup --------------------------------------------------------------------
 
-TEST(XmlDocNode, TextOfAnElementFollowsItsContent) {
+TEST(XmlDocNode, TextOfAnElementFollowsItsContent)
+{
     struct Case {
         const char* content;
         bool ok;
@@ -116,7 +120,8 @@ TEST(XmlDocNode, TextOfAnElementFollowsItsContent) {
     EXPECT_EQ(LoadRoot(dir, "<r><e>" + blanks + "\r\nblink</e></r>")->ChildNodes("e")->Text(), blanks + "\nblink");
 }
 
-TEST(XmlDocNode, ChildLookupFindsTheFirstAndCreatesAMissingOne) {
+TEST(XmlDocNode, ChildLookupFindsTheFirstAndCreatesAMissingOne)
+{
     TempDir dir;
     auto root = LoadRoot(dir, "<r a='1'><!--c--><x>1</x><y>2</y><x>3</x></r>");
     EXPECT_EQ(root->NodeName(), "r");
@@ -136,11 +141,13 @@ TEST(XmlDocNode, ChildLookupFindsTheFirstAndCreatesAMissingOne) {
     EXPECT_THROW(root->ChildNodes("not a name"), EXMLDocError);
 }
 
-TEST(XmlDocNode, ChildLookupInALargeElement) {
+TEST(XmlDocNode, ChildLookupInALargeElement)
+{
     // Past a few dozen children the lookup goes through an index; it must give the same answers
     // and follow additions.
     std::string xml = "<r>";
-    for (int i = 0; i < 100; ++i) xml += "<c" + std::to_string(i) + ">" + std::to_string(i) + "</c" + std::to_string(i) + ">";
+    for (int i = 0; i < 100; ++i)
+        xml += "<c" + std::to_string(i) + ">" + std::to_string(i) + "</c" + std::to_string(i) + ">";
     xml += "<c5>dup</c5></r>";
     TempDir dir;
     auto root = LoadRoot(dir, xml);
@@ -153,7 +160,8 @@ TEST(XmlDocNode, ChildLookupInALargeElement) {
     EXPECT_EQ(root->ChildNodes("c0")->Text(), "0");
 }
 
-TEST(XmlDocNode, NamespacesAreMatchedByTheNameAsWritten) {
+TEST(XmlDocNode, NamespacesAreMatchedByTheNameAsWritten)
+{
     TempDir dir;
     auto root = LoadRoot(dir, "<r xmlns='urn:default' xmlns:p='urn:p'><p:e>prefixed</p:e><e>plain</e></r>");
     EXPECT_EQ(root->NodeName(), "r");
@@ -161,13 +169,15 @@ TEST(XmlDocNode, NamespacesAreMatchedByTheNameAsWritten) {
     EXPECT_EQ(root->ChildNodes("p:e")->Text(), "prefixed");
 }
 
-TEST(XmlDocNode, AnUnboundNodeRaises) {
+TEST(XmlDocNode, AnUnboundNodeRaises)
+{
     TXMLNode loose;
     EXPECT_THROW(loose.NodeName(), EXMLDocError);
     EXPECT_THROW(loose.ChildNodes("x"), EXMLDocError);
 }
 
-TEST(XmlDocNode, ANodeKeepsItsDocumentAlive) {
+TEST(XmlDocNode, ANodeKeepsItsDocumentAlive)
+{
     TempDir dir;
     std::shared_ptr<IXMLNode> child;
     {
@@ -184,7 +194,8 @@ class TestItem : public TXMLNode {};
 
 class TestList : public TXMLNodeCollection {
 public:
-    void AfterConstruction() override {
+    void AfterConstruction() override
+    {
         RegisterChildNode("item", ClassOf<TestItem>());
         SetItemTag("item");
         TXMLNodeCollection::AfterConstruction();
@@ -195,19 +206,22 @@ public:
 
 class TestRoot : public TXMLNode {
 public:
-    void AfterConstruction() override {
+    void AfterConstruction() override
+    {
         RegisterChildNode("list", ClassOf<TestList>());
         TXMLNode::AfterConstruction();
     }
 };
 
-std::vector<std::string> Texts(IXMLNodeCollection& list) {
+std::vector<std::string> Texts(IXMLNodeCollection& list)
+{
     std::vector<std::string> out;
     for (int i = 0; i < list.Count(); ++i) out.push_back(list.Nodes(i)->Text());
     return out;
 }
 
-TEST(XmlDocBinding, RootIsBoundOnlyByItsTag) {
+TEST(XmlDocBinding, RootIsBoundOnlyByItsTag)
+{
     TempDir dir;
     auto doc = LoadXMLDocument(dir.Write("a.xml", "<root/>"));
     auto other = doc->GetDocBinding("data", ClassOf<TestRoot>(), "");
@@ -231,7 +245,8 @@ TEST(XmlDocBinding, RootIsBoundOnlyByItsTag) {
     EXPECT_EQ(fresh->Version(), "1.0");
 }
 
-TEST(XmlDocBinding, CollectionCountsOnlyItsItemsInDocumentOrder) {
+TEST(XmlDocBinding, CollectionCountsOnlyItsItemsInDocumentOrder)
+{
     TempDir dir;
     auto doc = LoadXMLDocument(dir.Write("a.xml", "<root><list><item>a</item><other>o</other><!--c-->"
                                                   "<item>b</item><item>c</item></list></root>"));
@@ -261,9 +276,9 @@ TEST(XmlDocBinding, CollectionCountsOnlyItsItemsInDocumentOrder) {
     EXPECT_THROW(list->Delete(6), EListError);
     auto b = list->Nodes(2);
     EXPECT_EQ(list->Remove(b), 2);
-    EXPECT_EQ(list->Remove(b), -1);                     // no longer an item
+    EXPECT_EQ(list->Remove(b), -1);                          // no longer an item
     EXPECT_EQ(list->Remove(list->ChildNodes("other")), -1);  // not an item
-    EXPECT_EQ(b->Text(), "b");                         // a removed node stays usable
+    EXPECT_EQ(b->Text(), "b");                               // a removed node stays usable
     EXPECT_EQ(Texts(*list), (std::vector<std::string>{"first", "mid", "c", "d", "last"}));
 
     list->Clear();
@@ -273,7 +288,8 @@ TEST(XmlDocBinding, CollectionCountsOnlyItsItemsInDocumentOrder) {
     EXPECT_EQ(Texts(*list), (std::vector<std::string>{"auto"}));
 }
 
-TEST(XmlDocBinding, IndentationBetweenElementsIsPassedOver) {
+TEST(XmlDocBinding, IndentationBetweenElementsIsPassedOver)
+{
     // Indented with CR LF line ends, as a file made on Windows; the blanks that are an element's
     // whole content stay its text.
     TempDir dir;
@@ -311,7 +327,8 @@ TEST(XmlDocBinding, IndentationBetweenElementsIsPassedOver) {
     EXPECT_EQ(wide->ChildNodes("f")->Text(), blanks);
 }
 
-TEST(XmlDocBinding, ACollectionOfAReplacedTreeRaises) {
+TEST(XmlDocBinding, ACollectionOfAReplacedTreeRaises)
+{
     // Reloading the document frees the old tree; a collection that had counted its items there must
     // not reach them any more.
     TempDir dir;
@@ -330,7 +347,8 @@ TEST(XmlDocBinding, ACollectionOfAReplacedTreeRaises) {
     EXPECT_THROW(list->InsertItem(1), EXMLDocError);
 }
 
-TEST(XmlDocBinding, AParsedTreeCanBeEditedAndOutlivesOtherDocuments) {
+TEST(XmlDocBinding, AParsedTreeCanBeEditedAndOutlivesOtherDocuments)
+{
     // A parsed tree lives in memory of its own: texts replaced or grown, elements added and removed
     // after the load, and documents freed in any order must each release exactly what they hold.
     TempDir dir;
@@ -369,7 +387,8 @@ TEST(XmlDocBinding, AParsedTreeCanBeEditedAndOutlivesOtherDocuments) {
 
 // ---- encodings --------------------------------------------------------------------------------
 
-TEST(XmlDocEncoding, DeclaredAndDetectedEncodingsGiveUtf8) {
+TEST(XmlDocEncoding, DeclaredAndDetectedEncodingsGiveUtf8)
+{
     const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本 in UTF-8
     struct Case {
         const char* name;
@@ -400,7 +419,8 @@ TEST(XmlDocEncoding, DeclaredAndDetectedEncodingsGiveUtf8) {
 
 // ---- refusals ---------------------------------------------------------------------------------
 
-TEST(XmlDocLoad, BadDocumentsAreRefusedQuietlyAndFetchNothing) {
+TEST(XmlDocLoad, BadDocumentsAreRefusedQuietlyAndFetchNothing)
+{
     TempDir dir;
     const std::string secret = dir.Write("secret.txt", "SECRET");
     std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY l0 \"ha\">";
@@ -464,7 +484,8 @@ TEST(XmlDocLoad, BadDocumentsAreRefusedQuietlyAndFetchNothing) {
 
 // ---- the work bound of start tags -------------------------------------------------------------
 
-TEST(XmlMarkupScan, ChargesEachStartTagForItsAttributesAndTheNamespacesInScope) {
+TEST(XmlMarkupScan, ChargesEachStartTagForItsAttributesAndTheNamespacesInScope)
+{
     struct Case {
         const char* name;
         const char* text;
@@ -498,7 +519,8 @@ TEST(XmlMarkupScan, ChargesEachStartTagForItsAttributesAndTheNamespacesInScope) 
     }
 }
 
-TEST(XmlMarkupScan, StopsAtTheBound) {
+TEST(XmlMarkupScan, StopsAtTheBound)
+{
     std::string tag = "<r";
     for (int i = 0; i < 40000; ++i) tag += " a" + std::to_string(i) + "=\"\"";
     XmlMarkupScan scan;
@@ -509,7 +531,8 @@ TEST(XmlMarkupScan, StopsAtTheBound) {
 
 // A file whose start tags would keep the parser busy for minutes is refused at once; the same
 // flood hidden by the file's encoding too.
-TEST(XmlDocLoad, StartTagsBeyondTheWorkBoundAreRefused) {
+TEST(XmlDocLoad, StartTagsBeyondTheWorkBoundAreRefused)
+{
     std::string attributes;
     for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
     std::string declarations;
@@ -537,8 +560,8 @@ TEST(XmlDocLoad, StartTagsBeyondTheWorkBoundAreRefused) {
         {"behind a stateful encoding", hidden, "too many attributes"},
         {"utf-16 declaring a single-byte encoding",
          Utf16(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", false), "does not match"},
-        {"utf-16 declaring the other byte order",
-         Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><r/>", true), "does not match"},
+        {"utf-16 declaring the other byte order", Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><r/>", true),
+         "does not match"},
         {"ebcdic", std::string("\x4C\x6F\xA7\x94", 4) + "\x40\x6F\x6E", "EBCDIC"},
     };
     TempDir dir;
@@ -554,7 +577,8 @@ TEST(XmlDocLoad, StartTagsBeyondTheWorkBoundAreRefused) {
     }
 }
 
-TEST(XmlDocLoad, DocumentsWithAttributesWithinTheBoundReadAsBefore) {
+TEST(XmlDocLoad, DocumentsWithAttributesWithinTheBoundReadAsBefore)
+{
     std::string attributes;
     for (int i = 0; i < 30000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
     struct Case {
@@ -563,8 +587,10 @@ TEST(XmlDocLoad, DocumentsWithAttributesWithinTheBoundReadAsBefore) {
     };
     const Case cases[] = {
         {"30,000 attributes", "<r><e" + attributes + ">v</e></r>"},
-        {"namespaces and attributes", "<r xmlns=\"u\" xmlns:p=\"v\" id=\"1\"><p:x a=\"1\"/><e xml:lang=\"en\">v</e></r>"},
-        {"iso-2022-jp", "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><r><t>\x1B$B<!DO\x1B(B</t><e a=\"1\">v</e></r>"},
+        {"namespaces and attributes",
+         "<r xmlns=\"u\" xmlns:p=\"v\" id=\"1\"><p:x a=\"1\"/><e xml:lang=\"en\">v</e></r>"},
+        {"iso-2022-jp",
+         "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><r><t>\x1B$B<!DO\x1B(B</t><e a=\"1\">v</e></r>"},
         {"shift_jis trail bytes", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r><![CDATA[\x81\x5D]]><e>v</e></r>"},
     };
     TempDir dir;
@@ -577,7 +603,8 @@ TEST(XmlDocLoad, DocumentsWithAttributesWithinTheBoundReadAsBefore) {
     EXPECT_THROW(LoadRoot(dir, "<r><e a=\"1\" b>v</e><e" + attributes + "/></r>"), EXMLDocError);
 }
 
-TEST(XmlDocLoad, XIncludeIsNotProcessed) {
+TEST(XmlDocLoad, XIncludeIsNotProcessed)
+{
     TempDir dir;
     const std::string inc = dir.Write("inc.xml", "<e>included</e>");
     XmlFetchSpy spy;
@@ -588,7 +615,8 @@ TEST(XmlDocLoad, XIncludeIsNotProcessed) {
     EXPECT_TRUE(spy.Opened().empty());
 }
 
-TEST(XmlDocLoad, MissingOrUnreadableFilesRaise) {
+TEST(XmlDocLoad, MissingOrUnreadableFilesRaise)
+{
     TempDir dir;
     EXPECT_THROW(LoadXMLDocument(dir.Path("missing.xml")), EXMLDocError);
     EXPECT_THROW(LoadXMLDocument(dir.Path("")), EXMLDocError);  // a folder

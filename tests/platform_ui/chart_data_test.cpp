@@ -22,12 +22,13 @@ struct BruteColumn {
 };
 
 // Column membership by the same edges, min/max by scanning every point.
-std::vector<BruteColumn> BruteForce(const std::vector<double>& xs, const std::vector<double>& ys, double x0,
-                                    double x1, int columns)
+std::vector<BruteColumn> BruteForce(const std::vector<double>& xs, const std::vector<double>& ys, double x0, double x1,
+                                    int columns)
 {
     std::vector<BruteColumn> out{std::size_t(columns)};
     for (std::size_t i = 0; i < xs.size(); ++i) {
-        if (xs[i] < x0 || xs[i] > x1) continue;
+        if (xs[i] < x0 || xs[i] > x1)
+            continue;
         // A first guess, then settled on the edges themselves.
         int c = std::clamp(int((xs[i] - x0) / (x1 - x0) * columns), 0, columns - 1);
         while (c > 0 && xs[i] < ColumnEdge(x0, x1, columns, c)) --c;
@@ -40,8 +41,8 @@ std::vector<BruteColumn> BruteForce(const std::vector<double>& xs, const std::ve
     return out;
 }
 
-void ExpectSameColumns(const TChartPoints& pts, const std::vector<double>& xs, const std::vector<double>& ys,
-                       double x0, double x1, int columns, const char* what)
+void ExpectSameColumns(const TChartPoints& pts, const std::vector<double>& xs, const std::vector<double>& ys, double x0,
+                       double x1, int columns, const char* what)
 {
     std::vector<TChartColumn> got;
     ReduceColumns(pts, x0, x1, columns, got);
@@ -49,13 +50,14 @@ void ExpectSameColumns(const TChartPoints& pts, const std::vector<double>& xs, c
     ASSERT_EQ(got.size(), want.size()) << what;
     for (std::size_t c = 0; c < want.size(); ++c) {
         ASSERT_EQ(got[c].last - got[c].first, want[c].count) << what << " column " << c;
-        if (want[c].count == 0) continue;
+        if (want[c].count == 0)
+            continue;
         ASSERT_EQ(got[c].min, want[c].min) << what << " column " << c;
         ASSERT_EQ(got[c].max, want[c].max) << what << " column " << c;
     }
 }
 
-} // namespace
+}  // namespace
 
 // Random walks with uneven X steps (and repeated X) reduced at zoom levels from a few points per
 // column to thousands; each column must match a scan of all points.
@@ -64,7 +66,7 @@ TEST(ChartReduce, ColumnsMatchBruteForceAtEveryZoom)
     struct Case {
         const char* name;
         std::size_t points;
-        double from, to;   // visible range as fractions of the X span
+        double from, to;  // visible range as fractions of the X span
         int columns;
     };
     const Case cases[] = {
@@ -85,7 +87,7 @@ TEST(ChartReduce, ColumnsMatchBruteForceAtEveryZoom)
         TChartPoints pts;
         double x = 1000.0, y = 0.0;
         for (std::size_t i = 0; i < tc.points; ++i) {
-            x += (i % 17 == 3) ? 0.0 : step(rng);   // some repeated X values
+            x += (i % 17 == 3) ? 0.0 : step(rng);  // some repeated X values
             y += noise(rng);
             xs.push_back(x);
             ys.push_back(y);
@@ -107,15 +109,17 @@ TEST(ChartReduce, MinMaxOfAnyRangeMatchesScan)
     std::normal_distribution<double> g(0.0, 100.0);
     TChartPoints pts;
     std::vector<double> ys;
-    for (int i = 0; i < 64 * 37 + 11; ++i) {   // many levels, a ragged end
+    for (int i = 0; i < 64 * 37 + 11; ++i) {  // many levels, a ragged end
         ys.push_back(g(rng));
         pts.Add(i, ys.back());
     }
     std::uniform_int_distribution<std::size_t> pick(0, ys.size());
     for (int k = 0; k < 3000; ++k) {
         std::size_t a = pick(rng), b = pick(rng);
-        if (a > b) std::swap(a, b);
-        if (a == b) continue;
+        if (a > b)
+            std::swap(a, b);
+        if (a == b)
+            continue;
         double mn = ys[a], mx = ys[a];
         for (std::size_t i = a; i < b; ++i) mn = std::min(mn, ys[i]), mx = std::max(mx, ys[i]);
         const TMinMax m = pts.MinMaxY(a, b);
@@ -138,10 +142,10 @@ TEST(ChartReduce, InsertsAndRewritesKeepThePyramidRight)
         ys.insert(ys.begin() + (it - xs.begin()), y);
         xs.insert(it, x);
     };
-    for (int i = 0; i < 270000; ++i) add(i * 2.0, u(rng));   // over a chunk edge
-    add(1001.0, 1e6);     // into the middle, above everything
-    add(-3.0, -1e6);      // before the first
-    add(2000.0, 7.0);     // equal to an existing X: goes after it
+    for (int i = 0; i < 270000; ++i) add(i * 2.0, u(rng));  // over a chunk edge
+    add(1001.0, 1e6);                                       // into the middle, above everything
+    add(-3.0, -1e6);                                        // before the first
+    add(2000.0, 7.0);                                       // equal to an existing X: goes after it
     for (int i = 0; i < 300; ++i) add(i * 2.0 + 10000.0, u(rng));
     ASSERT_EQ(pts.Count(), xs.size());
     for (std::size_t i = 0; i < xs.size(); ++i) {
@@ -177,7 +181,7 @@ TEST(ChartReduce, NaNIsSkipped)
     std::vector<TChartVertex> line;
     ReducePolyline(pts, 0, 999, 10, 4, cols, line);
     for (const TChartVertex& v : line) EXPECT_FALSE(std::isnan(v.y));
-    EXPECT_GE(line.size(), 5u * 4u);   // the five columns with numbers
+    EXPECT_GE(line.size(), 5u * 4u);  // the five columns with numbers
 }
 
 // The polyline: exact points while a column holds few, four vertices per fuller column, and the
@@ -189,13 +193,13 @@ TEST(ChartReduce, PolylineShape)
     std::vector<TChartColumn> cols;
     std::vector<TChartVertex> line;
 
-    ReducePolyline(pts, 100.0, 105.0, 1200, 4, cols, line);   // 1250 points on 1200 columns
+    ReducePolyline(pts, 100.0, 105.0, 1200, 4, cols, line);  // 1250 points on 1200 columns
     EXPECT_EQ(line.size(), 1251u + 2u);
     EXPECT_LT(line.front().x, 0.0);
     EXPECT_GT(line.back().x, 1200.0);
     for (std::size_t i = 1; i < line.size(); ++i) EXPECT_LE(line[i - 1].x, line[i].x);
 
-    ReducePolyline(pts, 0.0, pts.X(pts.Count() - 1), 1000, 4, cols, line);   // 100 per column
+    ReducePolyline(pts, 0.0, pts.X(pts.Count() - 1), 1000, 4, cols, line);  // 100 per column
     EXPECT_EQ(line.size(), 4u * 1000u);
     EXPECT_DOUBLE_EQ(line[0].x, 0.5);
     EXPECT_EQ(line[0].y, pts.Y(0));
@@ -213,9 +217,9 @@ TEST(ChartTicks, DateTimeLabels)
         {"hh:nn:ss", 0.0, "00:00:00"},
         {"hh:nn:ss", 1.0 * sec, "00:00:01"},
         {"hh:nn:ss", 0.5 + 61 * sec, "12:01:01"},
-        {"hh:nn:ss", 45000.0 + 13 * 3600 * sec + 5 * 60 * sec + 9 * sec, "13:05:09"},   // date part ignored
-        {"hh:nn:ss", 3599.9996 * sec, "01:00:00"},                                       // rounds to the ms
-        {"hh:nn:ss", 1.0 - 0.0004 * sec, "00:00:00"},                                    // wraps at midnight
+        {"hh:nn:ss", 45000.0 + 13 * 3600 * sec + 5 * 60 * sec + 9 * sec, "13:05:09"},  // date part ignored
+        {"hh:nn:ss", 3599.9996 * sec, "01:00:00"},                                     // rounds to the ms
+        {"hh:nn:ss", 1.0 - 0.0004 * sec, "00:00:00"},                                  // wraps at midnight
         {"hh:nn:ss.zzz", 7.25 * sec, "00:00:07.250"},
         {"h:n:s", 3725 * sec, "1:2:5"},
         {"'at' hh", 0.75, "at 18"},
@@ -228,7 +232,7 @@ TEST(ChartTicks, LabelStepsAndTicks)
 {
     const double sec = 1.0 / 86400.0;
     struct Case {
-        double span;      // days or units
+        double span;  // days or units
         int lengthPx;
         int extentPx;
         double increment;
@@ -236,11 +240,11 @@ TEST(ChartTicks, LabelStepsAndTicks)
         double step;
     };
     const Case cases[] = {
-        {5 * sec, 1100, 60, sec, true, sec},                  // 5 s page: every second
-        {30 * sec, 1100, 60, sec, true, 2 * sec},             // 30 s page
-        {1800 * sec, 1100, 60, sec, true, 120 * sec},         // 30 min page
-        {8 * 3600 * sec, 1100, 60, sec, true, 1800 * sec},    // 8 h page
-        {5 * sec, 1100, 60, 15 * sec, true, 15 * sec},        // a large increment wins
+        {5 * sec, 1100, 60, sec, true, sec},                // 5 s page: every second
+        {30 * sec, 1100, 60, sec, true, 2 * sec},           // 30 s page
+        {1800 * sec, 1100, 60, sec, true, 120 * sec},       // 30 min page
+        {8 * 3600 * sec, 1100, 60, sec, true, 1800 * sec},  // 8 h page
+        {5 * sec, 1100, 60, 15 * sec, true, 15 * sec},      // a large increment wins
         {10.0, 100, 20, 0.0, false, 2.0},
         {1000.0, 500, 20, 0.0, false, 50.0},
         {0.3, 300, 20, 0.0, false, 0.02},
@@ -259,7 +263,7 @@ TEST(ChartTicks, LabelStepsAndTicks)
     ASSERT_EQ(minor.size(), 8u);
     EXPECT_DOUBLE_EQ(minor[0], 0.2);
     EXPECT_DOUBLE_EQ(minor[7], 1.8);
-    EXPECT_TRUE(TickValues(0.0, 1e9, 1e-9).empty());   // too many: none rather than a hang
+    EXPECT_TRUE(TickValues(0.0, 1e9, 1e-9).empty());  // too many: none rather than a hang
     // Far from 0, where k + 1 == k in doubles: a few ticks, no hang.
     EXPECT_LE(TickValues(1e20, 1e20 + 1e5, 1e4).size(), 11u);
     EXPECT_LE(MinorTickValues(1e20, 1e20 + 1e5, 1e4, 4).size(), 44u);
@@ -271,7 +275,7 @@ TEST(ChartTicks, APageGetsTheLabelsOnBothItsEdgesWhateverItsStart)
 {
     test_support::ScopedTZ tz("UTC");
     struct Case {
-        const char* stamp;   // first row of the log; null for elapsed time
+        const char* stamp;  // first row of the log; null for elapsed time
         int pageSeconds;
         int page;
         const char* first;
@@ -316,7 +320,7 @@ TEST(ChartTicks, APageGetsTheLabelsOnBothItsEdgesWhateverItsStart)
 TEST(ChartReduce, EvenlySpacedXBehaveLikeStoredValues)
 {
     const double x0 = 46000.25, step = 4.0 / 86400000.0;
-    const std::size_t n = 600000;   // over two chunks
+    const std::size_t n = 600000;  // over two chunks
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> noise(-50.0, 50.0);
     std::vector<double> xs, ys;

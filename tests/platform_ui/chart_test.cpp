@@ -53,26 +53,29 @@ protected:
     std::unique_ptr<TChart> chart;
 };
 
-} // namespace
+}  // namespace
 
 // A minimum above the maximum is refused with the platform's text and leaves the range as it was;
 // setting Minimum := 0, Maximum := end, Minimum := start moves any page to any other.
 TEST_F(ChartTest, AxisRangeOrderRule)
 {
     struct Step {
-        char op;   // 'n' minimum, 'x' maximum, 'b' both
+        char op;  // 'n' minimum, 'x' maximum, 'b' both
         double a, b;
-        const char* error;   // nullptr: accepted
+        const char* error;  // nullptr: accepted
     };
     struct Case {
         const char* name;
         std::vector<Step> steps;
-        double min, max;   // the range afterwards
+        double min, max;  // the range afterwards
     };
     const char* minText = "Axis Minimum Value must be <= Maximum";
     const char* maxText = "Axis Maximum Value must be >= Minimum";
     const std::vector<Case> cases = {
-        {"forward page in the safe order", {{'n', 0, 0, nullptr}, {'x', 60, 0, nullptr}, {'n', 30, 0, nullptr}}, 30, 60},
+        {"forward page in the safe order",
+         {{'n', 0, 0, nullptr}, {'x', 60, 0, nullptr}, {'n', 30, 0, nullptr}},
+         30,
+         60},
         {"back to an earlier page", {{'n', 0, 0, nullptr}, {'x', 30, 0, nullptr}, {'n', 0, 0, nullptr}}, 0, 30},
         {"minimum beyond the maximum", {{'n', 31, 0, minText}}, 10, 20},
         {"minimum equal to the maximum", {{'n', 20, 0, nullptr}}, 20, 20},
@@ -86,9 +89,12 @@ TEST_F(ChartTest, AxisRangeOrderRule)
         axis.SetMinMax(10, 20);
         for (const Step& s : c.steps) {
             auto run = [&] {
-                if (s.op == 'n') axis.setMinimum(s.a);
-                if (s.op == 'x') axis.setMaximum(s.a);
-                if (s.op == 'b') axis.SetMinMax(s.a, s.b);
+                if (s.op == 'n')
+                    axis.setMinimum(s.a);
+                if (s.op == 'x')
+                    axis.setMaximum(s.a);
+                if (s.op == 'b')
+                    axis.SetMinMax(s.a, s.b);
             };
             if (s.error) {
                 try {
@@ -143,14 +149,14 @@ TEST_F(ChartTest, DateTimeLabels)
 {
     TLineSeries* s = new TLineSeries(chart.get());
     s->XValues().setDateTime(true);
-    const double day = 46000.0;   // a clock-time base
+    const double day = 46000.0;  // a clock-time base
     for (int i = 0; i < 3 * 3600 * 4; ++i) s->AddXY(day + 10 * 3600 * kSec + i * 0.25 * kSec, i % 50);
     TChartAxis& bottom = chart->BottomAxis();
     bottom.setAutomatic(false);
     bottom.setDateTimeFormat("hh:nn:ss");
     bottom.setIncrement(kSec);
     struct Case {
-        double start, length;   // seconds
+        double start, length;  // seconds
         std::vector<std::string> first;
         std::size_t count;
     };
@@ -207,7 +213,7 @@ TEST_F(ChartTest, SeriesPointsAndLabels)
     s->Clear();
     EXPECT_EQ(s->Count(), 0);
     EXPECT_EQ(s->Points().Count(), 0u);
-    delete s;   // leaves the chart's list
+    delete s;  // leaves the chart's list
     EXPECT_EQ(chart->SeriesCount(), 0);
 }
 
@@ -272,9 +278,9 @@ TEST_F(ChartTest, PointSeriesMarksRender)
     EXPECT_GT(CountColor(img, QRect(px - 4, py - 4, 9, 9), red), 10);
     const QRect above(px - 60, 0, 120, py - 20);
     EXPECT_GT(CountColor(img, above, navy), 100);
-    EXPECT_GT(CountColor(img, above, white), 40);   // frame and text
+    EXPECT_GT(CountColor(img, above, white), 40);  // frame and text
     EXPECT_EQ(CountColor(img, QRect(0, 0, plot.left() + plot.width() / 4, chart->height()), navy), 0);
-    EXPECT_EQ(CountColor(img, QRect(px + 200, 0, 1200, chart->height()), navy), 0);   // the off-page mark
+    EXPECT_EQ(CountColor(img, QRect(px + 200, 0, 1200, chart->height()), navy), 0);  // the off-page mark
 }
 
 // Values that are no numbers, infinities and far-off points draw without harm, in both series kinds
@@ -298,7 +304,7 @@ TEST_F(ChartTest, BadValuesDrawSafely)
         const QImage img = Render();
         EXPECT_FALSE(img.isNull());
     }
-    chart->BottomAxis().SetMinMax(2, 2);   // an empty range
+    chart->BottomAxis().SetMinMax(2, 2);  // an empty range
     EXPECT_FALSE(Render().isNull());
 }
 

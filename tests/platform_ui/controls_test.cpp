@@ -99,11 +99,13 @@ struct FiringCase {
 };
 
 const FiringCase kFiring[] = {
-    {"edit set to the same text", [](Rig& r) { r.edit->setText("a"); }, 0, [](Rig& r) { return r.edit->text() == "a"; }},
+    {"edit set to the same text", [](Rig& r) { r.edit->setText("a"); }, 0,
+     [](Rig& r) { return r.edit->text() == "a"; }},
     {"edit set to a new text", [](Rig& r) { r.edit->setText("b"); }, 1, [](Rig& r) { return r.edit->text() == "b"; }},
     {"edit typed into by the user", [](Rig& r) { typeKey(r.edit->widget(), "z"); }, 1,
      [](Rig& r) { return r.edit->text() == "az"; }},
-    {"check box set to the same", [](Rig& r) { r.check->setChecked(false); }, 0, [](Rig& r) { return !r.check->checked(); }},
+    {"check box set to the same", [](Rig& r) { r.check->setChecked(false); }, 0,
+     [](Rig& r) { return !r.check->checked(); }},
     {"check box set to a new value", [](Rig& r) { r.check->setChecked(true); }, 1,
      [](Rig& r) { return r.check->checked(); }},
     {"check box clicked by the user", [](Rig& r) { static_cast<QCheckBox*>(r.check->widget())->click(); }, 1,
@@ -317,8 +319,18 @@ TEST(ModalForm, ResponderAnswersAfterOnShowAndTheFormCloses)
         bool answer;
     };
     const Case cases[] = {
-        {"OK clicked", [](Dialog& d) { d.ok->Click(); return mrNone; }, mrCancel, true},
-        {"Cancel clicked", [](Dialog& d) { d.cancel->Click(); return mrNone; }, mrCancel, false},
+        {"OK clicked",
+         [](Dialog& d) {
+             d.ok->Click();
+             return mrNone;
+         },
+         mrCancel, true},
+        {"Cancel clicked",
+         [](Dialog& d) {
+             d.cancel->Click();
+             return mrNone;
+         },
+         mrCancel, false},
         {"closed without a button", [](Dialog&) { return mrCancel; }, mrCancel, false},
         {"answered with a result", [](Dialog&) { return mrOk; }, mrOk, false},
     };
@@ -663,10 +675,12 @@ TEST(Dialogs, AFormDeletesTheOpenDialogItOwns)
         int deletions = 0;
         auto* form = new TForm;
         auto* dialog = new Watched(c.formOwner ? form : nullptr, deletions);
-        if (c.deleteFirst) delete dialog;
+        if (c.deleteFirst)
+            delete dialog;
         delete form;
         EXPECT_EQ(deletions, c.deletedWithTheForm);
-        if (deletions == 0) delete dialog;
+        if (deletions == 0)
+            delete dialog;
     }
 }
 
@@ -692,14 +706,15 @@ TEST(Dialogs, OpenDialogAndFolderBrowserResponders)
     app.SetOpenDialogResponder(oldOpen);
 
     std::string seenCaption;
-    auto oldFolder = app.SetFolderResponder([&](const std::string& caption, const std::string& root, std::string& folder) {
-        seenCaption = caption;
-        EXPECT_EQ(root, "");
-        if (folder != "/tmp/start")
-            return false;
-        folder = "/tmp/chosen";
-        return true;
-    });
+    auto oldFolder = app.SetFolderResponder(
+        [&](const std::string& caption, const std::string& root, std::string& folder) {
+            seenCaption = caption;
+            EXPECT_EQ(root, "");
+            if (folder != "/tmp/start")
+                return false;
+            folder = "/tmp/chosen";
+            return true;
+        });
     std::string folder = "/tmp/start";
     EXPECT_TRUE(SelectDirectory("フォルダを選択してください。", "", folder, sdNewUI, nullptr));
     EXPECT_EQ(folder, "/tmp/chosen");
@@ -714,7 +729,8 @@ TEST(Dialogs, TheRealDialogsStartWhereTheyAreToldAndReturnTheChoice)
     TApplication& app = TestApp();
     const auto oldOpen = app.SetOpenDialogResponder(nullptr);
     const auto oldFolder = app.SetFolderResponder(nullptr);
-    const QString base = QDir::tempPath() + QStringLiteral("/uictl_dialogs_") + QString::number(QCoreApplication::applicationPid());
+    const QString base = QDir::tempPath() + QStringLiteral("/uictl_dialogs_") +
+                         QString::number(QCoreApplication::applicationPid());
     ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/sub")));
     {
         QFile f(base + QStringLiteral("/a.csv"));

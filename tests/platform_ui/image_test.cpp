@@ -17,8 +17,7 @@ int countOther(const TCanvas& c, const TRect& r, TColor colour)
 {
     int n = 0;
     for (int y = r.Top; y < r.Bottom; ++y)
-        for (int x = r.Left; x < r.Right; ++x)
-            n += c.Pixel(x, y) != colour;
+        for (int x = r.Left; x < r.Right; ++x) n += c.Pixel(x, y) != colour;
     return n;
 }
 
@@ -92,8 +91,7 @@ TEST(Canvas, FillTextAndLinesOnPixels)
     c->LineTo(8, 50);
     EXPECT_EQ(c->PenPos().x, 8);
     EXPECT_EQ(c->PenPos().y, 50);
-    for (int y = 52; y <= 88; ++y)
-        EXPECT_EQ(c->Pixel(8, y), green) << y;
+    for (int y = 52; y <= 88; ++y) EXPECT_EQ(c->Pixel(8, y), green) << y;
     EXPECT_EQ(c->Pixel(12, 70), clWhite);
     EXPECT_EQ(c->Pixel(8, 95), clWhite);
 }

@@ -261,11 +261,9 @@ TEST(Scrolling, AWindowSmallerThanItsDesignShowsOnlyTheScrollBarsItNeeds)
         bool across, down;
     };
     const Case cases[] = {
-        {1400, 1000, false, false},
-        {1000, 1000, true, false},  // narrower only: no bar down the side
-        {1400, 700, false, true},   // lower only: no bar along the bottom
-        {1000, 700, true, true},
-        {1297, 838, false, false},  // exactly the controls' extent
+        {1400, 1000, false, false}, {1000, 1000, true, false},  // narrower only: no bar down the side
+        {1400, 700, false, true},                               // lower only: no bar along the bottom
+        {1000, 700, true, true},    {1297, 838, false, false},  // exactly the controls' extent
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));

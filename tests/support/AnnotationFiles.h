@@ -10,16 +10,21 @@ namespace test_support {
 inline bool WriteLargeAnnotationFile(const std::string& path, int annotations, int labels)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data>\r\n  <xsd_version>2.0.0</xsd_version>\r\n"
                     "  <annotation_labels>\r\n");
     for (int l = 1; l <= labels; ++l)
-        std::fprintf(f, "    <annotation_label>\r\n        <id>%d</id>\r\n"
-                        "        <label>label %d</label>\r\n    </annotation_label>\r\n", l, l);
+        std::fprintf(f,
+                     "    <annotation_label>\r\n        <id>%d</id>\r\n"
+                     "        <label>label %d</label>\r\n    </annotation_label>\r\n",
+                     l, l);
     std::fprintf(f, "  </annotation_labels>\r\n  <annotations>\r\n");
     for (int i = 0; i < annotations; ++i)
-        std::fprintf(f, "    <annotation>\r\n        <id>%d</id>\r\n        <position>%d</position>\r\n"
-                        "    </annotation>\r\n", i % labels + 1, i * 7);
+        std::fprintf(f,
+                     "    <annotation>\r\n        <id>%d</id>\r\n        <position>%d</position>\r\n"
+                     "    </annotation>\r\n",
+                     i % labels + 1, i * 7);
     std::fprintf(f, "  </annotations>\r\n</data>\r\n");
     return std::fclose(f) == 0;
 }
@@ -30,7 +35,8 @@ inline bool WriteLargeAnnotationFile(const std::string& path, int annotations, i
 inline bool WriteAttributeFloodFile(const std::string& path, int attributes, int copies = 1)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     std::string tag = "<annotation_labels";
     for (int i = 0; i < attributes; ++i) tag += " a" + std::to_string(i) + "=\"\"";
     tag += ">";

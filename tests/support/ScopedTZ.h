@@ -12,7 +12,8 @@ public:
     {
         const char* old = std::getenv("TZ");
         hadOld_ = old != nullptr;
-        if (hadOld_) old_ = old;
+        if (hadOld_)
+            old_ = old;
         ::setenv("TZ", tz, 1);
         ::tzset();
     }

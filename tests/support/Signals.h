@@ -13,8 +13,7 @@ inline std::vector<double> RandomValues(int n, unsigned seed)
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
     std::vector<double> v(n);
-    for (double& x : v)
-        x = dist(gen);
+    for (double& x : v) x = dist(gen);
     return v;
 }
 
@@ -38,8 +37,7 @@ inline double DirectSum(const std::vector<double>& x, const std::vector<double>&
     const long long nh = static_cast<long long>(kernel.size());
     const long long edge = std::min(static_cast<long long>(x.size()), nh) - 1;
     double y = 0;
-    for (long long m = 0; m < nh; ++m)
-        y += kernel[m] * ExtendedAt(x, edge, j + (nh - 1) / 2 - m);
+    for (long long m = 0; m < nh; ++m) y += kernel[m] * ExtendedAt(x, edge, j + (nh - 1) / 2 - m);
     return y;
 }
 
@@ -47,10 +45,8 @@ inline double DirectSum(const std::vector<double>& x, const std::vector<double>&
 inline double FilterScale(const std::vector<double>& x, const std::vector<double>& kernel)
 {
     double mx = 0, sk = 0;
-    for (double v : x)
-        mx = std::max(mx, std::fabs(v));
-    for (double v : kernel)
-        sk += std::fabs(v);
+    for (double v : x) mx = std::max(mx, std::fabs(v));
+    for (double v : kernel) sk += std::fabs(v);
     return mx * sk;
 }
 

@@ -10,7 +10,13 @@ inline std::string Utf16Bytes(const std::u16string& s, bool bigEndian)
     std::string out;
     for (char16_t u : s) {
         const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-        if (bigEndian) { out += hi; out += lo; } else { out += lo; out += hi; }
+        if (bigEndian) {
+            out += hi;
+            out += lo;
+        } else {
+            out += lo;
+            out += hi;
+        }
     }
     return out;
 }

@@ -86,8 +86,8 @@ TEST_F(ColorMapTest, ColumnWidthFollowsTheFramesNeededForAPage)
         int W, O, P, F;
     };
     const Case cases[] = {
-        {256, 64, 1250, 7},   {256, 0, 2560, 10},  {256, 64, 256, 1},     {256, 64, 100, 1},
-        {256, 64, 257, 2},    {128, 64, 7500, 117}, {128, 64, 7200000, 112499}, {8192, 4096, 7500, 1},
+        {256, 64, 1250, 7}, {256, 0, 2560, 10},   {256, 64, 256, 1},          {256, 64, 100, 1},
+        {256, 64, 257, 2},  {128, 64, 7500, 117}, {128, 64, 7200000, 112499}, {8192, 4096, 7500, 1},
     };
     canvas(170, 100);
     range("0", "500");
@@ -144,8 +144,8 @@ TEST_F(ColorMapTest, HuesAtTheLimitsAndBetween)
         TColor colour;
     };
     const Case cases[] = {
-        {100, kViolet},  {50, kViolet},  {-1, kViolet},   {1100, kRed},  {5000, kRed},
-        {600, kGreen},   {350, RGB(0, 161, 255)},  // hue 135
+        {100, kViolet}, {50, kViolet}, {-1, kViolet},           {1100, kRed},
+        {5000, kRed},   {600, kGreen}, {350, RGB(0, 161, 255)},  // hue 135
         {NAN, kViolet},
     };
     for (const Case& c : cases) {
@@ -204,7 +204,8 @@ TEST_F(ColorMapTest, EveryPixelColumnShowsTheLastFrameWhoseRectangleStartsAtOrLe
         for (int x = 0; x < 100; ++x) {
             int last = -1;
             for (int j = 0; j < F; ++j)
-                if (static_cast<int>(j * (30.0 / F) + 75) <= x) last = j;
+                if (static_cast<int>(j * (30.0 / F) + 75) <= x)
+                    last = j;
             SCOPED_TRACE("x " + std::to_string(x));
             if (last < 0) {
                 EXPECT_EQ(pixel(x, 5), clWhite);
@@ -225,10 +226,10 @@ TEST_F(ColorMapTest, BinsOutsideTheFrameAreLeftWhite)
     form->InitCanvas(256, 64, 256);
     std::vector<double> p(64, 1e9);
     EXPECT_NO_THROW(form->CalcWaveletColor(0, p));
-    EXPECT_EQ(pixel(100, 0), clWhite);       // bin 127
-    EXPECT_EQ(pixel(100, 127), kRed);        // bin 0 at the bottom
-    EXPECT_EQ(pixel(100, 64), kRed);         // bin 63
-    EXPECT_EQ(pixel(100, 63), clWhite);      // bin 64
+    EXPECT_EQ(pixel(100, 0), clWhite);   // bin 127
+    EXPECT_EQ(pixel(100, 127), kRed);    // bin 0 at the bottom
+    EXPECT_EQ(pixel(100, 64), kRed);     // bin 63
+    EXPECT_EQ(pixel(100, 63), clWhite);  // bin 64
 }
 
 // The frequency labels drawn where the canvas's own text routine puts them, at the places worked out by hand.
@@ -244,13 +245,33 @@ TEST_F(ColorMapTest, FrequencyLabelsStandAtTheirValues)
     };
     // Height 250: the labels span 200 rows.
     const Case cases[] = {
-        {"0", "100",
-         {{40, 0, "100.0"}, {10, 0, "[Hz]"},  {40, 0, "100"},   {40, 20, "90"},  {40, 40, "80"},
-          {40, 60, "70"},   {40, 80, "60"},   {40, 100, "50"},  {40, 120, "40"}, {40, 140, "30"},
-          {40, 160, "20"},  {40, 180, "10"},  {40, 200, "0.0"}}},
-        {"0", "7.5",
-         {{40, 0, "7.5"}, {10, 0, "[Hz]"}, {40, 13, "7"},  {40, 40, "6"},  {40, 66, "5"}, {40, 93, "4"},
-          {40, 120, "3"}, {40, 146, "2"},  {40, 173, "1"}, {40, 200, "0.0"}}},
+        {"0",
+         "100",
+         {{40, 0, "100.0"},
+          {10, 0, "[Hz]"},
+          {40, 0, "100"},
+          {40, 20, "90"},
+          {40, 40, "80"},
+          {40, 60, "70"},
+          {40, 80, "60"},
+          {40, 100, "50"},
+          {40, 120, "40"},
+          {40, 140, "30"},
+          {40, 160, "20"},
+          {40, 180, "10"},
+          {40, 200, "0.0"}}},
+        {"0",
+         "7.5",
+         {{40, 0, "7.5"},
+          {10, 0, "[Hz]"},
+          {40, 13, "7"},
+          {40, 40, "6"},
+          {40, 66, "5"},
+          {40, 93, "4"},
+          {40, 120, "3"},
+          {40, 146, "2"},
+          {40, 173, "1"},
+          {40, 200, "0.0"}}},
         {"10", "35", {{40, 0, "35.0"}, {10, 0, "[Hz]"}, {40, 40, "30"}, {40, 120, "20"}, {40, 200, "10.0"}}},
         {"0", "0.5", {{40, 0, "0.5"}, {10, 0, "[Hz]"}, {40, 200, "0.0"}}},
     };
@@ -292,8 +313,12 @@ TEST_F(ColorMapTest, BandMarkersTakeTheirHueAndTheNextFreePlace)
          {true, true, true, true, true},
          {{8, 195, kRed}, {14, 188, kOrange}, {20, 179, kYellowGreen}, {26, 157, kGreen}, {32, 70, kCyan}},
          {38}},
-        {"a band below the range takes no place", "40", "100", {true, false, false, false, true},
-         {{8, 100, kCyan}}, {14}},
+        {"a band below the range takes no place",
+         "40",
+         "100",
+         {true, false, false, false, true},
+         {{8, 100, kCyan}},
+         {14}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

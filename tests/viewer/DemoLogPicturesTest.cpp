@@ -26,8 +26,9 @@ protected:
         // The annotation chart at three times its size, to see the marks.
         if (form->ChartAnno->visible()) {
             const QImage marks = form->ChartAnno->widget()->grab().toImage();
-            marks.copy(0, 0, 600, marks.height()).scaled(1800, marks.height() * 3).save(
-                QString::fromStdString(ProgramFolder() + "zoom_" + name));
+            marks.copy(0, 0, 600, marks.height())
+                .scaled(1800, marks.height() * 3)
+                .save(QString::fromStdString(ProgramFolder() + "zoom_" + name));
         }
     }
 };

@@ -43,7 +43,8 @@ protected:
     // program entry does.
     TFFTSetting_Form& create(const std::string& ini = "")
     {
-        if (!ini.empty()) WriteFile(path(), ini);
+        if (!ini.empty())
+            WriteFile(path(), ini);
         SettingFileInit(path());
         dialog = std::make_unique<TFFTSetting_Form>(Application);
         FFTSetting_Form = dialog.get();
@@ -117,11 +118,10 @@ TEST_F(FFTSettingFormTest, ControlsSitAtTheirPlacesWithTheirTexts)
         int left, top, width, height;
     };
     const Place places[] = {
-        {d.Label1, 10, 13, 118, 13},          {d.cmb_WindowCycle, 140, 10, 145, 21},
-        {d.Label2, 10, 48, 118, 13},          {d.cmb_Overlap, 140, 45, 145, 21},
-        {d.Label3, 10, 88, 168, 13},          {d.btn_Reset, 34, 269, 120, 25},
-        {d.btn_Set, 178, 269, 120, 25},       {d.Chk_Gamma, 23, 209, 52, 17},
-        {d.txt_DeltaStart, 98, 109, 64, 21},  {d.txt_GammaEnd, 198, 209, 64, 21},
+        {d.Label1, 10, 13, 118, 13},        {d.cmb_WindowCycle, 140, 10, 145, 21}, {d.Label2, 10, 48, 118, 13},
+        {d.cmb_Overlap, 140, 45, 145, 21},  {d.Label3, 10, 88, 168, 13},           {d.btn_Reset, 34, 269, 120, 25},
+        {d.btn_Set, 178, 269, 120, 25},     {d.Chk_Gamma, 23, 209, 52, 17},        {d.txt_DeltaStart, 98, 109, 64, 21},
+        {d.txt_GammaEnd, 198, 209, 64, 21},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.control->name());
@@ -224,8 +224,8 @@ TEST_F(FFTSettingFormTest, ShowingLoadsTheStoredTextsAndResetPutsItsOwn)
     dialog->Chk_Alpha->setChecked(true);
     dialog->cmb_WindowCycle->setItemIndex(4);
     dialog->btn_Reset->Click();
-    EXPECT_EQ(editTexts(), (std::vector<std::string>{"0.5", "4.0", "4.0", "8.0", "8.0", "13.0", "13.0", "30.0",
-                                                     "30.0", "100.0"}));
+    EXPECT_EQ(editTexts(),
+              (std::vector<std::string>{"0.5", "4.0", "4.0", "8.0", "8.0", "13.0", "13.0", "30.0", "30.0", "100.0"}));
     EXPECT_EQ(dialog->cmb_WindowCycle->text(), "256");
     EXPECT_EQ(dialog->cmb_Overlap->text(), "64");
     EXPECT_FALSE(dialog->Chk_Alpha->checked());
@@ -415,7 +415,7 @@ TEST_F(FFTSettingFormTest, BandRuleOnTwoNumbers)
         double start, end;
         bool valid;
     };
-    const Case cases[] = {{0, 100, true},  {99.5, 100, true}, {0, 0, false},   {-1, 10, false},
+    const Case cases[] = {{0, 100, true},   {99.5, 100, true}, {0, 0, false},     {-1, 10, false},
                           {50, 150, false}, {20, 10, false},   {100, 100, false}, {0.5, 4, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.end));

@@ -13,10 +13,7 @@ namespace {
 using namespace viewer_test;
 
 // Channel 1 a ramp, channel 2 far from where channel 1 ends.
-double RampAndOffset(int row, int column)
-{
-    return column == 0 ? row * 0.5 : 5000.0 - row;
-}
+double RampAndOffset(int row, int column) { return column == 0 ? row * 0.5 : 5000.0 - row; }
 
 class FilteringTest : public LogViewTest {
 protected:
@@ -54,7 +51,8 @@ protected:
             filter.IIRFilt(&in, &y[j], 1);
             y[j] *= sign;
         }
-        if (movAve == 0) return y;
+        if (movAve == 0)
+            return y;
         std::vector<double> m;
         MovingAverage(y, movAve, m);
         return m;
@@ -68,16 +66,16 @@ TEST_F(FilteringTest, FilterChoicesAreCheckedAgainstEachOtherAndHalfTheRate)
     struct Case {
         int intervalMs;
         int lpf, hpf;
-        const char* message;   // none: accepted
+        const char* message;  // none: accepted
         int lpfAfter, hpfAfter;
     };
     const Case cases[] = {
-        {4, 1, 0, nullptr, 1, 0},        // 100 Hz at 250 Hz
-        {5, 1, 0, kHalfRate, 0, 0},      // 100 Hz at 200 Hz: exactly half
-        {10, 1, 5, kHalfRate, 0, 5},     // 100 Hz at 100 Hz
-        {4, 8, 5, nullptr, 8, 5},        // 0.5 Hz and 0.5 Hz
-        {4, 8, 4, kCombination, 0, 0},   // a 1.5 Hz high-pass above a 0.5 Hz low-pass
-        {4, 0, 1, nullptr, 0, 1},        // a high-pass alone
+        {4, 1, 0, nullptr, 1, 0},       // 100 Hz at 250 Hz
+        {5, 1, 0, kHalfRate, 0, 0},     // 100 Hz at 200 Hz: exactly half
+        {10, 1, 5, kHalfRate, 0, 5},    // 100 Hz at 100 Hz
+        {4, 8, 5, nullptr, 8, 5},       // 0.5 Hz and 0.5 Hz
+        {4, 8, 4, kCombination, 0, 0},  // a 1.5 Hz high-pass above a 0.5 Hz low-pass
+        {4, 0, 1, nullptr, 0, 1},       // a high-pass alone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.intervalMs) + " ms, " + std::to_string(c.lpf) + "/" + std::to_string(c.hpf));
@@ -85,7 +83,7 @@ TEST_F(FilteringTest, FilterChoicesAreCheckedAgainstEachOtherAndHalfTheRate)
         load(300, c.intervalMs);
         const std::vector<double> before = ys(1);
         setFilters(0, 0, 0, 0, 0);
-        form->CK_IIR->setChecked(true);   // runs the pass with every stage off
+        form->CK_IIR->setChecked(true);  // runs the pass with every stage off
         recorder.messages.clear();
         form->C_HPF->setItemIndex(c.hpf);
         form->C_LPF->SelectItem(c.lpf);
@@ -111,22 +109,22 @@ TEST_F(FilteringTest, HighPassAndBandStopAtOrAboveHalfTheRateAreRefused)
     const char* const kBandStop = "BSFにサンプリング周波数の1/2以上の値を設定できません";
     struct Case {
         int intervalMs;
-        int lpf, hpf, bsf;   // list positions
-        const char* message;   // none: accepted
+        int lpf, hpf, bsf;    // list positions
+        const char* message;  // none: accepted
         int lpfAfter, hpfAfter, bsfAfter;
     };
     const Case cases[] = {
-        {40, 0, 1, 0, kHighPass, 0, 0, 0},    // 12.5 Hz at 25 Hz: exactly half
-        {39, 0, 1, 0, nullptr, 0, 1, 0},      // 12.5 Hz at 25.6 Hz
-        {67, 0, 2, 0, kHighPass, 0, 0, 0},    // 7.5 Hz at 14.9 Hz
-        {999, 0, 6, 0, nullptr, 0, 6, 0},     // 0.1 Hz at 1.001 Hz
-        {20, 0, 0, 1, kBandStop, 0, 0, 0},    // 50 Hz at 50 Hz
-        {10, 0, 0, 1, kBandStop, 0, 0, 0},    // 50 Hz at 100 Hz: exactly half
-        {9, 0, 0, 1, nullptr, 0, 0, 1},       // 50 Hz at 111 Hz
-        {9, 0, 0, 2, kBandStop, 0, 0, 0},     // 60 Hz at 111 Hz
-        {8, 0, 0, 2, nullptr, 0, 0, 2},       // 60 Hz at 125 Hz
-        {40, 5, 1, 1, kLowPass, 0, 1, 1},     // 13 Hz low-pass at 25 Hz: the low-pass is named first
-        {40, 0, 1, 1, kHighPass, 0, 0, 1},    // then the high-pass, before the band-stop
+        {40, 0, 1, 0, kHighPass, 0, 0, 0},  // 12.5 Hz at 25 Hz: exactly half
+        {39, 0, 1, 0, nullptr, 0, 1, 0},    // 12.5 Hz at 25.6 Hz
+        {67, 0, 2, 0, kHighPass, 0, 0, 0},  // 7.5 Hz at 14.9 Hz
+        {999, 0, 6, 0, nullptr, 0, 6, 0},   // 0.1 Hz at 1.001 Hz
+        {20, 0, 0, 1, kBandStop, 0, 0, 0},  // 50 Hz at 50 Hz
+        {10, 0, 0, 1, kBandStop, 0, 0, 0},  // 50 Hz at 100 Hz: exactly half
+        {9, 0, 0, 1, nullptr, 0, 0, 1},     // 50 Hz at 111 Hz
+        {9, 0, 0, 2, kBandStop, 0, 0, 0},   // 60 Hz at 111 Hz
+        {8, 0, 0, 2, nullptr, 0, 0, 2},     // 60 Hz at 125 Hz
+        {40, 5, 1, 1, kLowPass, 0, 1, 1},   // 13 Hz low-pass at 25 Hz: the low-pass is named first
+        {40, 0, 1, 1, kHighPass, 0, 0, 1},  // then the high-pass, before the band-stop
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.intervalMs) + " ms, " + std::to_string(c.lpf) + "/" + std::to_string(c.hpf) +
@@ -134,7 +132,7 @@ TEST_F(FilteringTest, HighPassAndBandStopAtOrAboveHalfTheRateAreRefused)
         create();
         load(300, c.intervalMs);
         setFilters(0, 0, 0, 0, 0);
-        form->CK_IIR->setChecked(true);   // runs the pass with every stage off
+        form->CK_IIR->setChecked(true);  // runs the pass with every stage off
         const std::vector<double> before = ys(1);
         recorder.messages.clear();
         form->C_LPF->setItemIndex(c.lpf);
@@ -146,8 +144,8 @@ TEST_F(FilteringTest, HighPassAndBandStopAtOrAboveHalfTheRateAreRefused)
             EXPECT_TRUE(recorder.messages.empty());
             for (int ch = 1; ch <= 2; ++ch) {
                 const std::vector<double> shown = ys(ch);
-                EXPECT_EQ(shown, expected(*G_RawData_CH[ch - 1], 0, get_HPF_Value(c.hpf), get_BSF_Value(c.bsf), 2,
-                                          0, 1));
+                EXPECT_EQ(shown,
+                          expected(*G_RawData_CH[ch - 1], 0, get_HPF_Value(c.hpf), get_BSF_Value(c.bsf), 2, 0, 1));
                 for (double y : shown) ASSERT_TRUE(std::isfinite(y));
             }
         }
@@ -177,7 +175,7 @@ TEST_F(FilteringTest, ShownCurvesCarryTheFilterTheMovingAverageAndTheSignOnce)
     struct Case {
         const char* what;
         bool filterOn;
-        int lpf, hpf, bsf, bsfWidth, movAve;   // list positions
+        int lpf, hpf, bsf, bsfWidth, movAve;  // list positions
     };
     const Case cases[] = {
         {"switch off", false, 4, 5, 1, 1, 5},
@@ -192,7 +190,8 @@ TEST_F(FilteringTest, ShownCurvesCarryTheFilterTheMovingAverageAndTheSignOnce)
         for (bool inverted : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (inverted ? ", inverted" : ""));
             setFilters(c.lpf, c.hpf, c.bsf, c.bsfWidth, c.movAve);
-            if (form->chk_Rev->checked() != inverted) form->chk_Rev->setChecked(inverted);
+            if (form->chk_Rev->checked() != inverted)
+                form->chk_Rev->setChecked(inverted);
             form->CK_IIR->setChecked(c.filterOn);
             form->execIIR();
             const double sign = inverted ? -1.0 : 1.0;
@@ -220,11 +219,11 @@ TEST_F(FilteringTest, MovingAverageCountsOnlyTheSamplesInsideTheChannel)
     for (int j = 0; j < 20; ++j) ramp.push_back(j * j);
     std::vector<double> m;
     MovingAverage(ramp, 2, m);
-    EXPECT_EQ(m[0], 0);                        // sample 0 alone
-    EXPECT_EQ(m[5], (16.0 + 25.0) / 2);        // samples 4 and 5
+    EXPECT_EQ(m[0], 0);                  // sample 0 alone
+    EXPECT_EQ(m[5], (16.0 + 25.0) / 2);  // samples 4 and 5
     MovingAverage(ramp, 10, m);
-    EXPECT_EQ(m[0], (0 + 1 + 4 + 9 + 16) / 5.0);                      // samples 0 to 4
-    EXPECT_EQ(m[19], (196 + 225 + 256 + 289 + 324 + 361) / 6.0);       // samples 14 to 19
+    EXPECT_EQ(m[0], (0 + 1 + 4 + 9 + 16) / 5.0);                  // samples 0 to 4
+    EXPECT_EQ(m[19], (196 + 225 + 256 + 289 + 324 + 361) / 6.0);  // samples 14 to 19
     EXPECT_EQ(m[10], (25 + 36 + 49 + 64 + 81 + 100 + 121 + 144 + 169 + 196) / 10.0);
 
     // Inverted with no frequency chosen: the negated mean of the raw neighbours.
@@ -333,8 +332,8 @@ TEST_F(FilteringTest, SwitchesClickedDuringARawRedrawEndInTheirFinalState)
         for (int channel : {1, 2}) {
             SCOPED_TRACE(channel);
             const std::vector<double>& raw = channel == 1 ? G_RawData_CH1 : G_RawData_CH2;
-            const std::vector<double> shown =
-                c.filtered ? expected(raw, 30, 0.5, 0, 2, 4, sign) : expected(raw, 0, 0, 0, 0, 0, sign);
+            const std::vector<double> shown = c.filtered ? expected(raw, 30, 0.5, 0, 2, 4, sign)
+                                                         : expected(raw, 0, 0, 0, 0, 0, sign);
             EXPECT_EQ(ys(channel), shown);
             EXPECT_DOUBLE_EQ(series(channel)->XValue(0), TimeBaseOf(c.timeDisplay));
         }
@@ -369,13 +368,13 @@ TEST_F(FilteringTest, PlatformErrorDuringAPassEnablesTheControlsAgain)
     create();
     load(300, 4);
     form->CK_IIR->setChecked(true);
-    G_TChart[6]->RemoveAllSeries();   // the pass meets a chart without its series
+    G_TChart[6]->RemoveAllSeries();  // the pass meets a chart without its series
     recorder.messages.clear();
     form->C_LPF->SelectItem(5);
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].flags & 0xF0, MB_ICONERROR);
-    for (TControl* c : std::initializer_list<TControl*>{form->CK_IIR, form->C_LPF, form->C_TimeRange,
-                                                        form->L_Present, form->C_CH1, form->B_DataConvert})
+    for (TControl* c : std::initializer_list<TControl*>{form->CK_IIR, form->C_LPF, form->C_TimeRange, form->L_Present,
+                                                        form->C_CH1, form->B_DataConvert})
         EXPECT_TRUE(c->enabled());
     // Nothing is left running: the next click works.
     form->chk_Rev->Click();

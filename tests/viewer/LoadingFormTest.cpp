@@ -44,8 +44,10 @@ protected:
         Application->SetModalResponder([&](TForm& form) {
             auto& d = static_cast<TLoading_Form&>(form);
             question = d.L_Message->caption();
-            if (answer == Answer::Ok) d.btn_OK->Click();
-            if (answer == Answer::Cancel) d.btn_Cancel->Click();
+            if (answer == Answer::Ok)
+                d.btn_OK->Click();
+            if (answer == Answer::Cancel)
+                d.btn_Cancel->Click();
             return mrCancel;  // closed by the program when no button was pressed
         });
         Loading_Form->ShowModal();
@@ -77,7 +79,7 @@ TEST_F(LoadingFormTest, EachShowingAsksAndTheLastAnswerIsKept)
         bool flag;
     };
     // No answer yet reads as "stop"; a close without a button keeps whatever was answered last.
-    const Step steps[] = {{Answer::NoButton, false}, {Answer::Ok, true},      {Answer::NoButton, true},
+    const Step steps[] = {{Answer::NoButton, false}, {Answer::Ok, true},        {Answer::NoButton, true},
                           {Answer::Cancel, false},   {Answer::NoButton, false}, {Answer::Ok, true}};
     for (const Step& s : steps) {
         const std::string question = ask(s.answer);

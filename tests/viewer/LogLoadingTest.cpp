@@ -15,10 +15,7 @@ namespace {
 
 using namespace viewer_test;
 
-double Wave(int row, int column)
-{
-    return 10.0 * (column + 1) + std::fmod(row * 0.37, 5.0);
-}
+double Wave(int row, int column) { return 10.0 * (column + 1) + std::fmod(row * 0.37, 5.0); }
 
 std::string AnnotationXml(const std::string& annotations)
 {
@@ -39,7 +36,7 @@ class LogLoadingTest : public LogViewTest {
 protected:
     static std::vector<TControl*> menuControls(TMainForm& f)
     {
-        return {f.CK_IIR, f.L_Present, f.RG_DispSelect, f.RG_TimeDispSelect, f.C_HPF, f.C_LPF,
+        return {f.CK_IIR, f.L_Present, f.RG_DispSelect, f.RG_TimeDispSelect, f.C_HPF,      f.C_LPF,
                 f.C_BSF,  f.C_BSF_W,   f.C_MovAve,      f.C_TimeRange,       f.C_VolValue, f.B_DataConvert};
     }
 
@@ -256,8 +253,9 @@ TEST_F(LogLoadingTest, AnnotationFileNameIsBuiltFromTheLogsBaseName)
         const char* base;
         const char* part;
     };
-    const Case cases[] = {{"rec_0012", "_0012"}, {"a_b_c", "_b_c"}, {"rec0012", "rec001"}, {"_12", "_1"},
-                          {"x", ""},         {"", ""},          {"記録", "記"},         {"記録_1", "_1"}};
+    const Case cases[] = {{"rec_0012", "_0012"}, {"a_b_c", "_b_c"}, {"rec0012", "rec001"},
+                          {"_12", "_1"},         {"x", ""},         {"", ""},
+                          {"記録", "記"},        {"記録_1", "_1"}};
     for (const Case& c : cases) EXPECT_EQ(AnnotationNamePart(c.base), c.part) << c.base;
 }
 
@@ -315,7 +313,7 @@ TEST_F(LogLoadingTest, LogGoneWhileTheConfirmationAskedStopsWithTheOpenMessage)
 TEST_F(LogLoadingTest, LogOfTwoGibibytesOrMoreLoadsWithTheProgressBarInProportion)
 {
     const std::string path = write("huge_1.csv", MakeLog("Time,CH1", 30000, 4, 1, Wave) + "\r\n");
-    const int64_t size = int64_t(3) << 30;   // sparse: only the rows take room
+    const int64_t size = int64_t(3) << 30;  // sparse: only the rows take room
     ASSERT_EQ(truncate(path.c_str(), size), 0);
     create();
     answerConfirmation(true);
@@ -353,22 +351,22 @@ TEST_F(LogLoadingTest, EveryStopLeavesTheEmptyViewWithItsMessage)
     const char* const kBadFormat = "ログファイルの形式が不正です";
     struct Case {
         const char* name;
-        std::string content;   // none: the file does not exist
+        std::string content;  // none: the file does not exist
         const char* message;
-        bool vectorsEmptied;   // else the previous log's samples stay
-        int channelCount;      // G_UseCHNum afterwards: the header's count once the header was read
-        bool model2;           // the model switch is made once the header was read
+        bool vectorsEmptied;  // else the previous log's samples stay
+        int channelCount;     // G_UseCHNum afterwards: the header's count once the header was read
+        bool model2;          // the model switch is made once the header was read
     };
     const Case cases[] = {
-        {"same_time.csv", "Time,CH1\r\n2021-12-01T10:00:00Z,1\r\n2021-12-01T10:00:00Z,2\r\n", kBadFormat, true,
-         1, false},
-        {"same_time_m2.csv", "Time,ChL\r\n2021-12-01T10:00:00Z,1\r\n2021-12-01T10:00:00Z,2\r\n", kBadFormat,
-         true, 1, true},
+        {"same_time.csv", "Time,CH1\r\n2021-12-01T10:00:00Z,1\r\n2021-12-01T10:00:00Z,2\r\n", kBadFormat, true, 1,
+         false},
+        {"same_time_m2.csv", "Time,ChL\r\n2021-12-01T10:00:00Z,1\r\n2021-12-01T10:00:00Z,2\r\n", kBadFormat, true, 1,
+         true},
         {"no_rows.csv", "Time,CH1,CH2\r\n", kBadFormat, true, 2, false},
         {"time_only.csv", MakeLog("Time", 5, 4, 0, Wave), kBadFormat, true, 0, false},
         {"bad_header.csv", MakeLog("Time,CH9", 5, 4, 1, Wave), kBadFormat, false, 0, false},
         {"missing.csv", "", "ログファイルへアクセスできませんでした", false, 0, false},
-        {"folder.csv", "", "ログファイルへアクセスできませんでした", false, 0, false},   // a folder is no file
+        {"folder.csv", "", "ログファイルへアクセスできませんでした", false, 0, false},  // a folder is no file
     };
     create();
     for (const Case& c : cases) {
@@ -377,7 +375,8 @@ TEST_F(LogLoadingTest, EveryStopLeavesTheEmptyViewWithItsMessage)
         ASSERT_EQ(G_DataNum, 20);
         recorder.messages.clear();
         const std::string path = c.content.empty() ? temp.file(c.name) : write(c.name, c.content);
-        if (std::string(c.name) == "folder.csv") std::filesystem::create_directories(path);
+        if (std::string(c.name) == "folder.csv")
+            std::filesystem::create_directories(path);
         open(path);
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_EQ(recorder.messages[0].text, c.message);
@@ -439,7 +438,7 @@ TEST_F(LogLoadingTest, RowIntervalOfASecondOrMoreStopsTheLoadWithTheConversionEr
         const char* name;
         std::string content;
         const char* rate;
-        bool firstRowRead;   // else the start time stays the earlier log's
+        bool firstRowRead;  // else the start time stays the earlier log's
     };
     const Case cases[] = {
         {"second_1.csv", MakeLog("Time,CH1", 100, 1000, 1, Wave), "1.0Hz", true},
@@ -447,8 +446,7 @@ TEST_F(LogLoadingTest, RowIntervalOfASecondOrMoreStopsTheLoadWithTheConversionEr
         {"minute_1.csv", MakeLog("Time,CH1", 3, 60000, 1, Wave), "0.0Hz", true},
         {"single_1.csv", MakeLog("Time,CH1", 1, 4, 1, Wave), "0.0Hz", true},
         {"words_1.csv", "Time,CH1\r\nyesterday,1\r\n2021-12-01T10:00:00.004Z,2\r\n", "0.0Hz", false},
-        {"month_1.csv", "Time,CH1\r\n2021-13-01T10:00:00.000Z,1\r\n2021-12-01T10:00:00.004Z,2\r\n", "0.0Hz",
-         false},
+        {"month_1.csv", "Time,CH1\r\n2021-13-01T10:00:00.000Z,1\r\n2021-12-01T10:00:00.004Z,2\r\n", "0.0Hz", false},
     };
     // The earlier log starts on another day, so that a start time kept from it shows.
     std::string earlier = MakeLog("Time,CH1", 20, 4, 1, Wave);
@@ -517,7 +515,7 @@ TEST_F(LogLoadingTest, SecondPressOfTheFileButtonDuringALoadStartsNoSecondLoad)
 TEST_F(LogLoadingTest, PlatformErrorDuringTheLoadLeavesTheEmptyViewAndClosesTheLog)
 {
     create();
-    G_TChart[4]->RemoveAllSeries();   // the load meets a chart without its series
+    G_TChart[4]->RemoveAllSeries();  // the load meets a chart without its series
     open(write("err_1.csv", MakeLog("Time,CH1", 20, 4, 1, Wave)));
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].flags & 0xF0, MB_ICONERROR);

@@ -69,7 +69,8 @@ protected:
     // The main window as the program entry makes it, at its designed size; `ini` is the settings file.
     TMainForm& create(const std::string& ini = "[FILTER]\r\nENABLE=0\r\n")
     {
-        if (!ini.empty()) WriteFile(temp.file("setting_bv.ini"), ini);
+        if (!ini.empty())
+            WriteFile(temp.file("setting_bv.ini"), ini);
         form = std::make_unique<TMainForm>(Application);
         MainForm = form.get();
         form->DoCreate();
@@ -116,10 +117,7 @@ protected:
         for (int i = 0; i < s->Count(); ++i) v.push_back(s->YValue(i));
         return v;
     }
-    double shownStart(int displayChannel = 1) const
-    {
-        return G_TChart[displayChannel - 1]->BottomAxis().minimum();
-    }
+    double shownStart(int displayChannel = 1) const { return G_TChart[displayChannel - 1]->BottomAxis().minimum(); }
 
     TempFolder temp;
     MessageRecorder recorder;

@@ -26,10 +26,7 @@ using namespace viewer_test;
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        UseSettingsFolder(temp.folder());
-    }
+    void SetUp() override { UseSettingsFolder(temp.folder()); }
 
     void TearDown() override
     {
@@ -60,21 +57,20 @@ protected:
     // The controls that long work disables (and the empty view keeps disabled).
     static std::vector<TControl*> menuControls(TMainForm& f)
     {
-        return {f.C_CH1,  f.C_CH2,    f.C_CH3,       f.C_CH4,       f.C_CH5,           f.C_CH6,
-                f.C_CH7,  f.C_CH8,    f.CK_IIR,      f.L_Present,   f.RG_DispSelect,   f.RG_TimeDispSelect,
-                f.C_HPF,  f.C_LPF,    f.C_BSF,       f.C_BSF_W,     f.C_MovAve,        f.C_TimeRange,
+        return {f.C_CH1,      f.C_CH2,        f.C_CH3,  f.C_CH4,     f.C_CH5,         f.C_CH6,
+                f.C_CH7,      f.C_CH8,        f.CK_IIR, f.L_Present, f.RG_DispSelect, f.RG_TimeDispSelect,
+                f.C_HPF,      f.C_LPF,        f.C_BSF,  f.C_BSF_W,   f.C_MovAve,      f.C_TimeRange,
                 f.C_VolValue, f.B_DataConvert};
     }
     static std::vector<TControl*> alwaysEnabled(TMainForm& f)
     {
-        return {f.B_FileSelect, f.B_WaveletSetting, f.chk_Rev,    f.btn_Back,      f.btn_Next,
-                f.btn_FftUpdate, f.E_Hz_Start,      f.E_Hz_End,   f.E_Power_Start, f.E_Power_End,
-                f.R_CH1,        f.R_CH8};
+        return {f.B_FileSelect, f.B_WaveletSetting, f.chk_Rev,       f.btn_Back,    f.btn_Next, f.btn_FftUpdate,
+                f.E_Hz_Start,   f.E_Hz_End,         f.E_Power_Start, f.E_Power_End, f.R_CH1,    f.R_CH8};
     }
     static std::vector<TControl*> spectrogramControls(TMainForm& f)
     {
-        return {f.WaveletCanvas, f.L_CapPower, f.L_CapHz,    f.E_Hz_Start, f.E_Hz_End,   f.E_Power_Start,
-                f.E_Power_End,   f.Label5,     f.Label6,     f.Label7,     f.L_PowerMin, f.L_PowerMax,
+        return {f.WaveletCanvas, f.L_CapPower, f.L_CapHz,       f.E_Hz_Start, f.E_Hz_End,   f.E_Power_Start,
+                f.E_Power_End,   f.Label5,     f.Label6,        f.Label7,     f.L_PowerMin, f.L_PowerMax,
                 f.Label3,        f.ColorBar,   f.btn_FftUpdate, f.L_Unit};
     }
 
@@ -176,11 +172,10 @@ TEST_F(MainWindowTest, ClosingTheFirstStartCreatesTheFileWithTheDefaults)
 
 TEST_F(MainWindowTest, StoredSettingsAreRestoredAndWrittenBackUnchanged)
 {
-    WriteFile(settingsPath(),
-              "[FILE]\r\nSavePath=/data/logs/\r\n"
-              "[VIEW]\r\nTimeRange=9\r\nVoltRange=6\r\nisRev=1\r\nRimeDispSetting=1\r\n"
-              "[FILTER]\r\nLPF=2\r\nHPF=1\r\nENABLE=0\r\nBSF=2\r\nBSF_W=1\r\nMVMEAN=3\r\n"
-              "[FFT]\r\nDispWaveRange=1.500000-40.000000\r\n");
+    WriteFile(settingsPath(), "[FILE]\r\nSavePath=/data/logs/\r\n"
+                              "[VIEW]\r\nTimeRange=9\r\nVoltRange=6\r\nisRev=1\r\nRimeDispSetting=1\r\n"
+                              "[FILTER]\r\nLPF=2\r\nHPF=1\r\nENABLE=0\r\nBSF=2\r\nBSF_W=1\r\nMVMEAN=3\r\n"
+                              "[FFT]\r\nDispWaveRange=1.500000-40.000000\r\n");
     const auto stored = ReadIni(settingsPath());
 
     TMainForm& f = create();
@@ -212,11 +207,8 @@ TEST_F(MainWindowTest, ClosingStoresTheShownFrequencyRangeOrZeroToHundred)
         const char* stored;
     };
     const Case cases[] = {
-        {"abc", "100", "0.000000-100.000000"},
-        {"5", "abc", "0.000000-100.000000"},
-        {"", "50", "0.000000-100.000000"},
-        {"2.5", "40", "2.500000-40.000000"},
-        {"0", "100", "0.000000-100.000000"},
+        {"abc", "100", "0.000000-100.000000"}, {"5", "abc", "0.000000-100.000000"}, {"", "50", "0.000000-100.000000"},
+        {"2.5", "40", "2.500000-40.000000"},   {"0", "100", "0.000000-100.000000"},
     };
     for (const Case& c : cases) {
         create();
@@ -460,7 +452,8 @@ TEST_F(MainWindowTest, ProgramEntryCreatesTheFourWindowsAndRunsUntilTheMainWindo
         windowsSeen = Application != testApp && MainForm != nullptr && Application->MainForm() == MainForm &&
                       FFTSetting_Form != nullptr && Loading_Form != nullptr && DataConvert_Form != nullptr &&
                       MainForm->visible();
-        if (MainForm) MainForm->Close();
+        if (MainForm)
+            MainForm->Close();
     });
     static char name[] = "biosignal_viewer";
     char* argv[] = {name, nullptr};

@@ -7,10 +7,7 @@ namespace {
 
 using namespace viewer_test;
 
-double Ramp(int row, int)
-{
-    return row % 100;
-}
+double Ramp(int row, int) { return row % 100; }
 
 class PagingTest : public LogViewTest {
 protected:
@@ -73,11 +70,20 @@ TEST_F(PagingTest, EveryDurationOfTheListGivesItsPageAtTwoHundredFiftyHertz)
         int unitSamples;
     };
     const Case cases[] = {
-        {"5秒", 5, 1250, 250},           {"10秒", 10, 2500, 250},         {"15秒", 15, 3750, 250},
-        {"30秒", 30, 7500, 250},         {"1分", 60, 15000, 250},         {"5分", 300, 75000, 15000},
-        {"10分", 600, 150000, 15000},    {"15分", 900, 225000, 15000},    {"30分", 1800, 450000, 15000},
-        {"1時間", 3600, 900000, 15000},  {"2時間", 7200, 1800000, 900000}, {"3時間", 10800, 2700000, 900000},
-        {"4時間", 14400, 3600000, 900000}, {"8時間", 28800, 7200000, 900000},
+        {"5秒", 5, 1250, 250},
+        {"10秒", 10, 2500, 250},
+        {"15秒", 15, 3750, 250},
+        {"30秒", 30, 7500, 250},
+        {"1分", 60, 15000, 250},
+        {"5分", 300, 75000, 15000},
+        {"10分", 600, 150000, 15000},
+        {"15分", 900, 225000, 15000},
+        {"30分", 1800, 450000, 15000},
+        {"1時間", 3600, 900000, 15000},
+        {"2時間", 7200, 1800000, 900000},
+        {"3時間", 10800, 2700000, 900000},
+        {"4時間", 14400, 3600000, 900000},
+        {"8時間", 28800, 7200000, 900000},
     };
     create();
     load(100, 4, "Time,CH1,CH2", 2);
@@ -108,7 +114,7 @@ TEST_F(PagingTest, EveryDurationOfTheListGivesItsPageAtTwoHundredFiftyHertz)
 TEST_F(PagingTest, BackAndNextStopAtBothEnds)
 {
     create();
-    load(100000, 4);   // 14 pages of 30 s
+    load(100000, 4);  // 14 pages of 30 s
     form->btn_Back->Click();
     EXPECT_EQ(form->L_Present->text(), "1");
     EXPECT_NEAR(shownSeconds(), 0, 1e-6);
@@ -131,10 +137,10 @@ TEST_F(PagingTest, PageFieldIsClampedToTheExistingPages)
         const char* typed;
         const char* page;
     };
-    const Case cases[] = {{"", "1"}, {"0", "1"}, {"-3", "1"}, {"abc", "1"}, {"99", "4"}, {"3", "3"},
-                          {"2147483647", "4"}};
+    const Case cases[] = {{"", "1"},   {"0", "1"}, {"-3", "1"},        {"abc", "1"},
+                          {"99", "4"}, {"3", "3"}, {"2147483647", "4"}};
     create();
-    load(25000, 4);   // 4 pages of 30 s
+    load(25000, 4);  // 4 pages of 30 s
     ASSERT_EQ(form->L_All->caption(), "4");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -158,7 +164,7 @@ TEST_F(PagingTest, PageStartIsTheDurationAddedOncePerEarlierPage)
         {0, 7, 0}, {0, 101, 0}, {3, 14, 0}, {3, 17, 0}, {0, 7, 1}, {3, 14, 1},
     };
     create();
-    load(5000, 100);   // 10 Hz: 101 pages of 5 s, 17 of 30 s
+    load(5000, 100);  // 10 Hz: 101 pages of 5 s, 17 of 30 s
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.position) + ", page " + std::to_string(c.page) + ", display " +
                      std::to_string(c.timeDisplay));
@@ -180,10 +186,10 @@ TEST_F(PagingTest, PageStartIsTheDurationAddedOncePerEarlierPage)
 TEST_F(PagingTest, ChangingTheDurationKeepsTheShownStart)
 {
     struct Case {
-        const char* page;     // at 30 s per page
+        const char* page;  // at 30 s per page
         int newPosition;
         const char* newPage;
-        double start;         // seconds
+        double start;  // seconds
     };
     const Case cases[] = {
         {"4", 4, "2", 60},   // 1:30 to 2:00 lies in the second minute
@@ -220,7 +226,7 @@ TEST_F(PagingTest, LargeLogAsksBeforePagesOfAnHourAndCancelKeepsThePage)
     form->L_Present->TypeText("3");
     G_FilesizeFlag = true;
     answerConfirmation(false);
-    form->C_TimeRange->SelectItem(8);   // 30 minutes: no question
+    form->C_TimeRange->SelectItem(8);  // 30 minutes: no question
     EXPECT_EQ(confirmations, 0);
     form->C_TimeRange->SelectItem(3);
     form->L_Present->TypeText("3");
@@ -241,11 +247,12 @@ TEST_F(PagingTest, LargeLogAsksBeforePagesOfAnHourAndCancelKeepsThePage)
 TEST_F(PagingTest, TimeDisplaySwitchMovesEveryPointAndMarkAndKeepsThePage)
 {
     create();
-    write("annotation_1.xml", "<?xml version=\"1.0\"?><data><annotation_labels><annotation_label><id>1</id>"
-                              "<label>a</label></annotation_label></annotation_labels><annotations>"
-                              "<annotation><id>1</id><position>99999</position></annotation>"
-                              "<annotation><id>1</id><position>7</position></annotation>"
-                              "</annotations></data>");
+    write("annotation_1.xml",
+          "<?xml version=\"1.0\"?><data><annotation_labels><annotation_label><id>1</id>"
+          "<label>a</label></annotation_label></annotation_labels><annotations>"
+          "<annotation><id>1</id><position>99999</position></annotation>"
+          "<annotation><id>1</id><position>7</position></annotation>"
+          "</annotations></data>");
     load(100000, 4, "Time,CH1,CH2", 2);
     form->L_Present->TypeText("3");
     const TDateTime first = G_datetime;
@@ -314,7 +321,7 @@ TEST_F(PagingTest, EveryPageShowsTheLabelOfItsStartInBothTimeDisplays)
 TEST_F(PagingTest, VoltageLabelsNameTheRecordedValues)
 {
     struct Case {
-        const char* item;   // typed when it is no item
+        const char* item;  // typed when it is no item
         bool inverted;
         double r;
         const char* top;
@@ -322,21 +329,18 @@ TEST_F(PagingTest, VoltageLabelsNameTheRecordedValues)
         const char* bottom;
     };
     const Case cases[] = {
-        {"±1mV", false, 1000, "1", " 0[mV]", "-1"},
-        {"±100mV", true, 100000, "-100", " 0[mV]", "100"},
-        {"±50mV", false, 50000, "50", " 0[mV]", "-50"},
-        {"±10mV", true, 10000, "-10", " 0[mV]", "10"},
-        {"±500uV", true, 500, "-500", " 0[uV] ", "500"},
-        {"±200uV", false, 200, "200", " 0[uV] ", "-200"},
-        {"±100uV", true, 100, "-100", " 0[uV] ", "100"},
-        {"±50uV", false, 50, "50", " 0[uV] ", "-50"},
+        {"±1mV", false, 1000, "1", " 0[mV]", "-1"},      {"±100mV", true, 100000, "-100", " 0[mV]", "100"},
+        {"±50mV", false, 50000, "50", " 0[mV]", "-50"},  {"±10mV", true, 10000, "-10", " 0[mV]", "10"},
+        {"±500uV", true, 500, "-500", " 0[uV] ", "500"}, {"±200uV", false, 200, "200", " 0[uV] ", "-200"},
+        {"±100uV", true, 100, "-100", " 0[uV] ", "100"}, {"±50uV", false, 50, "50", " 0[uV] ", "-50"},
         {"±3uV", false, 200, "200", " 0[uV] ", "-200"},
     };
     create();
     load(100, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        if (form->chk_Rev->checked() != c.inverted) form->chk_Rev->Click();
+        if (form->chk_Rev->checked() != c.inverted)
+            form->chk_Rev->Click();
         if (form->C_VolValue->Items()->IndexOf(c.item) >= 0)
             form->C_VolValue->SelectItem(form->C_VolValue->Items()->IndexOf(c.item));
         else

@@ -48,9 +48,9 @@ protected:
     void load(int rows, int intervalMs = 4)
     {
         open(write("rec_0001.csv", MakeLog("Time,CH1,CH2", rows, intervalMs, 2, [intervalMs](int r, int c) {
-                        const double t = r * intervalMs / 1000.0;
-                        return 5 + 40 * std::sin(2 * M_PI * (c == 0 ? 10 : 30) * t);
-                    })));
+                       const double t = r * intervalMs / 1000.0;
+                       return 5 + 40 * std::sin(2 * M_PI * (c == 0 ? 10 : 30) * t);
+                   })));
         ASSERT_GT(G_McpCnt, 0);
     }
 
@@ -66,7 +66,8 @@ protected:
         TChartSeries* s = G_TChart[channel]->Series(0);
         for (int i = 0; i < s->Count(); ++i) {
             double x = sign * s->YValue(i);
-            if (calc.getWaveletResult(&x, out)) frames.push_back(out[0]);
+            if (calc.getWaveletResult(&x, out))
+                frames.push_back(out[0]);
         }
         calc.getLastResult(out);
         frames.push_back(out[0]);
@@ -266,8 +267,11 @@ TEST_F(SpectrogramTest, PagingWithAFieldThatFailsTheChecksKeepsTheLastValidRange
     struct Case {
         std::string hs, he, ps, pe;
     };
-    const Case cases[] = {{"0", "abc", "0", "300"}, {"0", "900", "0", "300"}, {"60", "50", "x", "300"},
-                          {"0", "50", "500", "300"}, {"", "", "", ""}};
+    const Case cases[] = {{"0", "abc", "0", "300"},
+                          {"0", "900", "0", "300"},
+                          {"60", "50", "x", "300"},
+                          {"0", "50", "500", "300"},
+                          {"", "", "", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hs + " " + c.he + " " + c.ps + " " + c.pe);
         form->E_Hz_Start->setText(c.hs);
@@ -316,7 +320,7 @@ TEST_F(SpectrogramTest, AWindowLengthChangedAfterTheFramesComputesThemAgainBefor
         return mrCancel;
     });
     form->B_WaveletSetting->Click();
-    ASSERT_EQ(recorder.messages.size(), 1u);  // the dialog's confirmation
+    ASSERT_EQ(recorder.messages.size(), 1u);          // the dialog's confirmation
     EXPECT_EQ(G_WavletResult[0].power.size(), 128u);  // nothing recomputed by the dialog itself
     form->btn_Next->Click();
     EXPECT_EQ(recorder.messages.size(), 1u);
@@ -407,10 +411,12 @@ TEST_F(SpectrogramTest, WorkStartedDuringAComputationEndsInTheFinalState)
     };
     const Case cases[] = {
         {"next page", [&] { form->btn_Next->Click(); }, "2", 1},
-        {"update with a new range", [&] {
+        {"update with a new range",
+         [&] {
              form->E_Hz_End->setText("40");
              form->btn_FftUpdate->Click();
-         }, "2", 1},
+         },
+         "2", 1},
         {"inversion", [&] { form->chk_Rev->Click(); }, "2", -1},
     };
     for (const Case& c : cases) {
@@ -447,10 +453,11 @@ TEST_F(SpectrogramTest, FilterListChangeKeepsTheMenuDisabledUntilTheMapIsDrawn)
     form->CK_IIR->Click();
     showMap();
     ASSERT_TRUE(G_is_FFT_Initialized);
-    std::vector<bool> menuEnabled;   // at each turn of the message loop after the pass
+    std::vector<bool> menuEnabled;  // at each turn of the message loop after the pass
     QTimer pump;
     QObject::connect(&pump, &QTimer::timeout, [&] {
-        if (!form->longWorkRunning()) menuEnabled.push_back(form->C_LPF->enabled() || form->B_DataConvert->enabled());
+        if (!form->longWorkRunning())
+            menuEnabled.push_back(form->C_LPF->enabled() || form->B_DataConvert->enabled());
     });
     pump.start(0);
     form->C_LPF->SelectItem(4);
@@ -501,10 +508,12 @@ TEST_F(SpectrogramTest, ButtonsThatStartWorkWaitForALoadOrAFilterPass)
             ++ran;
             EXPECT_TRUE(form->longWorkRunning());
             for (TButton* button : std::initializer_list<TButton*>{form->B_WaveletSetting, form->B_DataConvert}) {
-                if (button->enabled()) button->Click();
+                if (button->enabled())
+                    button->Click();
             }
             EXPECT_EQ(form->RG_DispSelect->enabled(), c.displaySwitchEnabled);
-            if (form->RG_DispSelect->enabled()) form->RG_DispSelect->ClickItem(1);
+            if (form->RG_DispSelect->enabled())
+                form->RG_DispSelect->ClickItem(1);
             computedInside = G_is_FFT_Initialized;
         });
         c.work();
@@ -512,7 +521,8 @@ TEST_F(SpectrogramTest, ButtonsThatStartWorkWaitForALoadOrAFilterPass)
         EXPECT_TRUE(modals.empty()) << modals.front();
         EXPECT_FALSE(computedInside);
         EXPECT_TRUE(recorder.messages.empty());
-        if (!c.displaySwitchEnabled) continue;
+        if (!c.displaySwitchEnabled)
+            continue;
         // The map of the curves as the redraw left them, computed after it.
         ASSERT_EQ(form->RG_DispSelect->itemIndex(), 1);
         EXPECT_TRUE(G_is_FFT_Initialized);

@@ -41,8 +41,8 @@ namespace viewer_test {
 struct Misfit {
     std::string where;  // kind and place of the control
     std::string text;
-    int needed;         // pixels
-    int room;           // pixels
+    int needed;  // pixels
+    int room;    // pixels
 };
 
 namespace text_fit_detail {
@@ -60,8 +60,7 @@ inline std::vector<QString> Lines(const std::string& text)
 inline int InkWidth(const QFont& font, const QString& line)
 {
     QString text = line;
-    while (!text.isEmpty() && text.back().isSpace())
-        text.chop(1);
+    while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
     if (text.isEmpty())
         return 0;
     const QFontMetrics fm(font);
@@ -158,8 +157,7 @@ inline void CheckControl(const TControl& c, std::vector<Misfit>& out)
         const int room = label->autoSize() ? AutoLabelRoom(*label) : c.width();
         for (const QString& line : Lines(label->caption())) Check(out, where, line, InkWidth(font, line), room);
         if (!label->autoSize()) {
-            const QRect all = QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000),
-                                                              Qt::AlignLeft | Qt::AlignTop,
+            const QRect all = QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop,
                                                               QString::fromStdString(label->caption()));
             Check(out, where + " (height)", QString::fromStdString(label->caption()), all.height(), c.height());
         }

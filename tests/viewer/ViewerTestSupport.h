@@ -93,13 +93,15 @@ inline std::map<std::string, std::string> ReadIni(const std::string& path)
     std::string line;
     std::string section;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             section = line.substr(1, line.size() - 2);
             continue;
         }
         const auto eq = line.find('=');
-        if (eq != std::string::npos) values[section + "/" + line.substr(0, eq)] = line.substr(eq + 1);
+        if (eq != std::string::npos)
+            values[section + "/" + line.substr(0, eq)] = line.substr(eq + 1);
     }
     return values;
 }

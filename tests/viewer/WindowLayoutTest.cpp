@@ -35,7 +35,18 @@ namespace {
 using namespace viewer_test;
 
 enum class Kind {
-    BitBtn, Button, RadioGroup, ProgressBar, Label, Panel, CheckBox, ComboBox, Edit, RadioButton, Chart, Image
+    BitBtn,
+    Button,
+    RadioGroup,
+    ProgressBar,
+    Label,
+    Panel,
+    CheckBox,
+    ComboBox,
+    Edit,
+    RadioButton,
+    Chart,
+    Image
 };
 
 // One control as designed. A width of 0 leaves the size to the control (a label then follows its text);
@@ -90,9 +101,23 @@ std::vector<Designed> MainWindowDesign()
         {"CK_IIR", Kind::CheckBox, "", 633, 8, 11, 17, "", {}},
         {"L_HPF", Kind::Label, "", 650, 8, 35, 21, "HPF", {}},
         {"L_LPF", Kind::Label, "", 650, 36, 35, 21, "LPF", {}},
-        {"C_HPF", Kind::ComboBox, "", 686, 8, 60, 21, "",
+        {"C_HPF",
+         Kind::ComboBox,
+         "",
+         686,
+         8,
+         60,
+         21,
+         "",
          {"NONE", "12.5Hz", "7.5Hz", "3.5Hz", "1.5Hz", "0.5Hz", "0.1Hz"}},
-        {"C_LPF", Kind::ComboBox, "", 686, 36, 60, 21, "",
+        {"C_LPF",
+         Kind::ComboBox,
+         "",
+         686,
+         36,
+         60,
+         21,
+         "",
          {"NONE", "100Hz", "50Hz", "40Hz", "30Hz", "13Hz", "8Hz", "4Hz", "0.5Hz"}},
         {"Label9", Kind::Label, "", 650, 63, 35, 21, "BSF", {}},
         {"C_BSF", Kind::ComboBox, "", 686, 63, 60, 21, "", {"NONE", "50Hz", "60Hz"}},
@@ -139,20 +164,85 @@ std::vector<Designed> MainWindowDesign()
 
 std::map<std::string, TControl*> ControlsByName(TMainForm& f)
 {
-    return {NAMED(B_FileSelect), NAMED(B_WaveletSetting), NAMED(B_DataConvert), NAMED(RG_DispSelect),
-            NAMED(RG_TimeDispSelect), NAMED(ProgressBar1), NAMED(L_CH), NAMED(P_Zorv1_CH), NAMED(C_CH1),
-            NAMED(C_CH2), NAMED(C_CH3), NAMED(C_CH4), NAMED(C_CH5), NAMED(C_CH6), NAMED(C_CH7), NAMED(C_CH8),
-            NAMED(P_Zorv2_CH), NAMED(C_ChZ), NAMED(C_ChR), NAMED(C_ChL), NAMED(L_VolValue), NAMED(C_VolValue),
-            NAMED(L_TimeRange), NAMED(C_TimeRange), NAMED(chk_Rev), NAMED(Label1), NAMED(L_MeasureTime),
-            NAMED(Label4), NAMED(L_SampleRate), NAMED(CK_IIR), NAMED(L_HPF), NAMED(L_LPF), NAMED(C_HPF),
-            NAMED(C_LPF), NAMED(Label9), NAMED(C_BSF), NAMED(C_BSF_W), NAMED(Label10), NAMED(C_MovAve),
-            NAMED(L_CapHz), NAMED(E_Hz_Start), NAMED(Label6), NAMED(E_Hz_End), NAMED(Label7), NAMED(L_CapPower),
-            NAMED(L_PowerMin), NAMED(Label3), NAMED(L_PowerMax), NAMED(L_Unit), NAMED(E_Power_Start),
-            NAMED(Label5), NAMED(E_Power_End), NAMED(btn_FftUpdate), NAMED(btn_Back), NAMED(L_Present),
-            NAMED(Label2), NAMED(L_All), NAMED(btn_Next), NAMED(R_CH1), NAMED(R_CH2), NAMED(R_CH3),
-            NAMED(R_CH4), NAMED(R_CH5), NAMED(R_CH6), NAMED(R_CH7), NAMED(R_CH8), NAMED(Chart1), NAMED(Chart2),
-            NAMED(Chart3), NAMED(Chart4), NAMED(Chart5), NAMED(Chart6), NAMED(Chart7), NAMED(Chart8),
-            NAMED(ChartAnno), NAMED(L_Anno), NAMED(WaveletCanvas), NAMED(ColorBar)};
+    return {
+        NAMED(B_FileSelect),
+        NAMED(B_WaveletSetting),
+        NAMED(B_DataConvert),
+        NAMED(RG_DispSelect),
+        NAMED(RG_TimeDispSelect),
+        NAMED(ProgressBar1),
+        NAMED(L_CH),
+        NAMED(P_Zorv1_CH),
+        NAMED(C_CH1),
+        NAMED(C_CH2),
+        NAMED(C_CH3),
+        NAMED(C_CH4),
+        NAMED(C_CH5),
+        NAMED(C_CH6),
+        NAMED(C_CH7),
+        NAMED(C_CH8),
+        NAMED(P_Zorv2_CH),
+        NAMED(C_ChZ),
+        NAMED(C_ChR),
+        NAMED(C_ChL),
+        NAMED(L_VolValue),
+        NAMED(C_VolValue),
+        NAMED(L_TimeRange),
+        NAMED(C_TimeRange),
+        NAMED(chk_Rev),
+        NAMED(Label1),
+        NAMED(L_MeasureTime),
+        NAMED(Label4),
+        NAMED(L_SampleRate),
+        NAMED(CK_IIR),
+        NAMED(L_HPF),
+        NAMED(L_LPF),
+        NAMED(C_HPF),
+        NAMED(C_LPF),
+        NAMED(Label9),
+        NAMED(C_BSF),
+        NAMED(C_BSF_W),
+        NAMED(Label10),
+        NAMED(C_MovAve),
+        NAMED(L_CapHz),
+        NAMED(E_Hz_Start),
+        NAMED(Label6),
+        NAMED(E_Hz_End),
+        NAMED(Label7),
+        NAMED(L_CapPower),
+        NAMED(L_PowerMin),
+        NAMED(Label3),
+        NAMED(L_PowerMax),
+        NAMED(L_Unit),
+        NAMED(E_Power_Start),
+        NAMED(Label5),
+        NAMED(E_Power_End),
+        NAMED(btn_FftUpdate),
+        NAMED(btn_Back),
+        NAMED(L_Present),
+        NAMED(Label2),
+        NAMED(L_All),
+        NAMED(btn_Next),
+        NAMED(R_CH1),
+        NAMED(R_CH2),
+        NAMED(R_CH3),
+        NAMED(R_CH4),
+        NAMED(R_CH5),
+        NAMED(R_CH6),
+        NAMED(R_CH7),
+        NAMED(R_CH8),
+        NAMED(Chart1),
+        NAMED(Chart2),
+        NAMED(Chart3),
+        NAMED(Chart4),
+        NAMED(Chart5),
+        NAMED(Chart6),
+        NAMED(Chart7),
+        NAMED(Chart8),
+        NAMED(ChartAnno),
+        NAMED(L_Anno),
+        NAMED(WaveletCanvas),
+        NAMED(ColorBar)};
 }
 
 #undef NAMED
@@ -178,19 +268,27 @@ bool IsKind(TControl* c, Kind kind)
 
 std::string TextOf(TControl* c)
 {
-    if (auto* l = dynamic_cast<TLabel*>(c)) return l->caption();
-    if (auto* b = dynamic_cast<TButtonControl*>(c)) return b->caption();
-    if (auto* g = dynamic_cast<TRadioGroup*>(c)) return g->caption();
-    if (auto* x = dynamic_cast<TComboBox*>(c)) return x->text();
-    if (auto* e = dynamic_cast<TEdit*>(c)) return e->text();
-    if (auto* p = dynamic_cast<TPanel*>(c)) return p->caption();
+    if (auto* l = dynamic_cast<TLabel*>(c))
+        return l->caption();
+    if (auto* b = dynamic_cast<TButtonControl*>(c))
+        return b->caption();
+    if (auto* g = dynamic_cast<TRadioGroup*>(c))
+        return g->caption();
+    if (auto* x = dynamic_cast<TComboBox*>(c))
+        return x->text();
+    if (auto* e = dynamic_cast<TEdit*>(c))
+        return e->text();
+    if (auto* p = dynamic_cast<TPanel*>(c))
+        return p->caption();
     return "";
 }
 
 std::vector<std::string> ItemsOf(TControl* c)
 {
-    if (auto* x = dynamic_cast<TComboBox*>(c)) return x->items();
-    if (auto* g = dynamic_cast<TRadioGroup*>(c)) return g->items();
+    if (auto* x = dynamic_cast<TComboBox*>(c))
+        return x->items();
+    if (auto* g = dynamic_cast<TRadioGroup*>(c))
+        return g->items();
     return {};
 }
 
@@ -199,7 +297,8 @@ void CollectControls(TWinControl* parent, std::vector<TControl*>& out)
 {
     for (int i = 0; i < parent->ControlCount(); ++i) {
         out.push_back(parent->Controls(i));
-        if (auto* holder = dynamic_cast<TWinControl*>(parent->Controls(i))) CollectControls(holder, out);
+        if (auto* holder = dynamic_cast<TWinControl*>(parent->Controls(i)))
+            CollectControls(holder, out);
     }
 }
 
@@ -327,7 +426,15 @@ TEST_F(WindowLayoutTest, EveryControlOfTheConfirmationDialogIsWhereAndWhatItWasD
     EXPECT_EQ(d.position(), poScreenCenter);
     EXPECT_EQ(d.fontHeight(), -11);
     const std::vector<Designed> design = {
-        {"L_Message", Kind::Label, "", 40, 32, 0, 0, "データサイズが大きい為処理に時間がかかります。\nよろしいですか？", {}},
+        {"L_Message",
+         Kind::Label,
+         "",
+         40,
+         32,
+         0,
+         0,
+         "データサイズが大きい為処理に時間がかかります。\nよろしいですか？",
+         {}},
         {"btn_OK", Kind::Button, "", 64, 96, 75, 25, "OK", {}},
         {"btn_Cancel", Kind::Button, "", 200, 96, 75, 25, "Cancel", {}},
     };
@@ -381,8 +488,8 @@ TEST_F(WindowLayoutTest, TheTextCheckFindsWhatDoesNotFit)
     std::map<std::string, int> texts;
     for (const Misfit& m : found) ++texts[m.text];
     const std::map<std::string, int> expected = {
-        {"±100mV", 1}, {"電圧範囲", 1}, {"波形反転", 1}, {"uV^2/Hz", 1}, {"Annotation", 1},
-        {"±200uV", 2},  // an item, and the list's text
+        {"±100mV", 1},  {"電圧範囲", 1},   {"波形反転", 1},
+        {"uV^2/Hz", 1}, {"Annotation", 1}, {"±200uV", 2},  // an item, and the list's text
     };
     for (const auto& [text, count] : expected) EXPECT_EQ(texts[text], count) << text << "\n" << Describe(found);
 }
@@ -405,9 +512,9 @@ TEST_F(WindowLayoutTest, DrawingSurfacesLieBeneathTheChartsAndRadioButtons)
         TImage* image;
     };
     const Overlap overlaps[] = {
-        {f.Chart1, f.WaveletCanvas}, {f.R_CH1, f.ColorBar}, {f.R_CH2, f.ColorBar}, {f.R_CH3, f.ColorBar},
-        {f.R_CH4, f.ColorBar},       {f.R_CH5, f.ColorBar}, {f.R_CH6, f.ColorBar}, {f.R_CH7, f.ColorBar},
-        {f.R_CH8, f.ColorBar},
+        {f.Chart1, f.WaveletCanvas}, {f.R_CH1, f.ColorBar}, {f.R_CH2, f.ColorBar},
+        {f.R_CH3, f.ColorBar},       {f.R_CH4, f.ColorBar}, {f.R_CH5, f.ColorBar},
+        {f.R_CH6, f.ColorBar},       {f.R_CH7, f.ColorBar}, {f.R_CH8, f.ColorBar},
     };
     int compared = 0;
     for (const Overlap& o : overlaps) {
