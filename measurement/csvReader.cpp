@@ -33,7 +33,6 @@ struct Line {
     const char* p = nullptr;
     size_t len = 0;
     bool hasEnd = false;
-    bool cut = false;  // a piece of a longer line: the rest follows as a further line
 };
 
 // Block reader over G_Fp: whole lines are parsed in place inside the buffer.
@@ -102,7 +101,6 @@ struct Reader {
         const size_t take = avail < kLineMax ? avail : kLineMax;
         ln.p = s;
         ln.len = take;
-        ln.cut = take < avail || !eof;
         beg += take;
         endAtNul(ln);
         return true;

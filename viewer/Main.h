@@ -182,6 +182,8 @@ private:
 
     // Paging (Paging.cpp).
     int timeRangePosition();
+    // The page field's number for the page buttons; a text that is no number becomes page 1.
+    int pageFieldNumber();
     int lastTimeRange_ = 3;  // the last list position that named a duration
     void placeAnnotations(TDateTime base);
 

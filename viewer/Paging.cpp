@@ -219,16 +219,23 @@ void TMainForm::C_TimeRangeChange(TObject*)
     changeTimeRange();
 }
 
+int TMainForm::pageFieldNumber()
+{
+    int page = 1;
+    if (!TryStrToInt(L_Present->text(), page)) {
+        // Not a number: the field shows page 1 first.
+        L_Present->setText("1");
+        page = 1;
+    }
+    return page;
+}
+
 void TMainForm::btn_BackClick(TObject*)
 {
     // Paging waits while a load or a filter pass runs.
     if (longWork_)
         return;
-    int page = 1;
-    if (!TryStrToInt(L_Present->text(), page)) {
-        L_Present->setText("1");
-        page = 1;
-    }
+    const int page = pageFieldNumber();
     L_Present->setText(IntToStr(page > 1 ? page - 1 : page));
 }
 
@@ -236,11 +243,7 @@ void TMainForm::btn_NextClick(TObject*)
 {
     if (longWork_)
         return;
-    int page = 1;
-    if (!TryStrToInt(L_Present->text(), page)) {
-        L_Present->setText("1");
-        page = 1;
-    }
+    const int page = pageFieldNumber();
     const int pages = StrToIntDef(L_All->caption(), 0);
     L_Present->setText(IntToStr(page < pages ? page + 1 : page));
 }
