@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int64_t kMsPerDay = 86400000;
 constexpr const char* kLineEnd = "\r\n";
 // Below this magnitude the thousandfold of a sample stays under 2^53, where doubles hold whole numbers
 // exactly.
@@ -119,16 +118,12 @@ std::string CsvField(const std::string& text)
     return quoted;
 }
 
-int64_t DateTimeToMs(TDateTime t) { return static_cast<int64_t>(std::llround(t * static_cast<double>(kMsPerDay))); }
-
-TDateTime MsToDateTime(int64_t ms) { return static_cast<double>(ms) / static_cast<double>(kMsPerDay); }
-
 const std::string& StampFormatter::format(int64_t utcMs)
 {
     const int64_t second = floorDiv(utcMs, 1000) * 1000;
     if (second != second_) {
         // Offsets change on whole seconds: every millisecond of one second has the same one.
-        text_ = UTCToLocalISO8601(MsToDateTime(second));
+        text_ = UTCToLocalISO8601(MilliSecondsToDateTime(second));
         msPos_ = text_.find('.', text_.find('T')) + 1;
         second_ = second;
     }
@@ -252,7 +247,7 @@ void TDataConvert_Form::FFTHead(FILE* file, TDateTime start, double lpf, double 
     text += std::string("FFT output") + kLineEnd;
     text += columns + ",annotation" + kLineEnd;
     StampFormatter stamp;
-    text += stamp.format(DateTimeToMs(start)) + "," + zeros + "," + kLineEnd;
+    text += stamp.format(DateTimeToMilliSeconds(start)) + "," + zeros + "," + kLineEnd;
     put(file, text);
 }
 

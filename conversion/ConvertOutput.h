@@ -16,11 +16,7 @@ void AppendFixed3(std::string& out, double v);
 // quotes with each double quote doubled (RFC 4180).
 std::string CsvField(const std::string& text);
 
-// A date-time as whole milliseconds since 30 Dec 1899 (rounded to the nearest), and back.
-int64_t DateTimeToMs(TDateTime t);
-TDateTime MsToDateTime(int64_t ms);
-
-// Stamps of whole-millisecond UTC times: the local wall-clock time of each instant with that instant's
+// Stamps of whole-millisecond UTC times (DateTimeToMilliSeconds): the local wall-clock time of each instant with that instant's
 // offset (UTCToLocalISO8601), so rows across a daylight-saving change still name the moment they were
 // recorded. Rows come in time order and many share a second, so the text of the last second is kept
 // and only the milliseconds change.

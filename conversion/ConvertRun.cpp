@@ -270,7 +270,7 @@ void TDataConvert_Form::btn_ExecClick(TObject*)
     FILE* const file = out.stream();
 
     // Header. Row times are whole milliseconds from the first row's, so no stamp drifts.
-    const int64_t startMs = DateTimeToMs(start);
+    const int64_t startMs = DateTimeToMilliSeconds(start);
     const int64_t interval = std::llround(G_McpCnt);
     if (fftMode) {
         FFTHead(file, start, lpf, hpf, bsf, static_cast<int>(0.5 * bsfWidth), movAve);

@@ -179,7 +179,7 @@ void BM_Reference_PlainFprintf(benchmark::State& state)
 {
     World& w = world();
     const std::string path = w.out.Path("reference.csv");
-    const int64_t startMs = DateTimeToMs(G_datetimeUTC);
+    const int64_t startMs = DateTimeToMilliSeconds(G_datetimeUTC);
     double total = 0;
     int runs = 0;
     for (auto _ : state) {

@@ -62,6 +62,8 @@ int daysInMonth(int y, int m)
     return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
 
+}  // namespace
+
 // The platform's encoding is not a continuous count before 30 Dec 1899: the whole days go negative
 // while the time of day stays a positive fraction, so -1.25 is 29 Dec 1899 06:00 and -1.75 is 18:00
 // of the same day (and -0.25 means 30 Dec 06:00, like 0.25):
@@ -71,11 +73,11 @@ int daysInMonth(int y, int m)
 //                 00:00   18:00   06:00   00:00   00:00   06:00   00:00
 //
 // Everything below works on the continuous count of milliseconds since 30 Dec 1899 00:00; these two
-// convert between it and the encoding.
+// convert between it and the encoding, for callers that count in milliseconds too.
 
 // A date-time as continuous milliseconds since 30 Dec 1899, rounded to the nearest one. Non-finite
 // values give 0, absurd ones are clamped.
-int64_t toMs(TDateTime t)
+int64_t DateTimeToMilliSeconds(TDateTime t)
 {
     double v = std::round(t * static_cast<double>(kMsPerDay));
     if (std::isnan(v))
@@ -92,14 +94,16 @@ int64_t toMs(TDateTime t)
 }
 
 // Continuous milliseconds since 30 Dec 1899 to a date-time: one division of exact integers, so
-// converting back with toMs gives the same count.
-TDateTime fromMs(int64_t ms)
+// converting back with DateTimeToMilliSeconds gives the same count.
+TDateTime MilliSecondsToDateTime(int64_t ms)
 {
     const int64_t days = floorDiv(ms, kMsPerDay);
     const int64_t timeOfDay = floorMod(ms, kMsPerDay);
     const int64_t encoded = days >= 0 ? ms : days * kMsPerDay - timeOfDay;
     return static_cast<double>(encoded) / static_cast<double>(kMsPerDay);
 }
+
+namespace {
 
 // UTC milliseconds since 30 Dec 1899 to local ones, with the zone's offset at that instant.
 bool utcToLocal(int64_t utcMs, int64_t& localMs, long& offsetSec)
@@ -282,12 +286,12 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec)
     if (hour < 0 || hour >= 24 || min < 0 || min >= 60 || sec < 0 || sec >= 60 || msec < 0 || msec >= 1000)
         throw EConvertError("Invalid argument to time encode");
     const int64_t ms = ((static_cast<int64_t>(hour) * 60 + min) * 60 + sec) * 1000 + msec;
-    return fromMs(ms);
+    return MilliSecondsToDateTime(ms);
 }
 
 void DecodeTime(TDateTime t, int& hour, int& min, int& sec, int& msec)
 {
-    const Civil c = splitMs(toMs(t));
+    const Civil c = splitMs(DateTimeToMilliSeconds(t));
     hour = c.hour;
     min = c.min;
     sec = c.sec;
@@ -304,7 +308,7 @@ bool TryISO8601ToDateView(std::string_view text, TDateTime& out, bool returnUTC)
         if (!utcToLocal(ms, ms, offset))
             return false;
     }
-    out = fromMs(ms);
+    out = MilliSecondsToDateTime(ms);
     return true;
 }
 
@@ -323,13 +327,13 @@ TDateTime ISO8601ToDate(const std::string& text, bool returnUTC)
 
 std::string DateToISO8601(TDateTime t, bool inputIsUTC)
 {
-    const Civil c = splitMs(toMs(t));
+    const Civil c = splitMs(DateTimeToMilliSeconds(t));
     return isoText(c, inputIsUTC ? 0 : localOffsetAt(c));
 }
 
 std::string UTCToLocalISO8601(TDateTime utc)
 {
-    const int64_t utcMs = toMs(utc);
+    const int64_t utcMs = DateTimeToMilliSeconds(utc);
     int64_t localMs;
     long offset;
     if (!utcToLocal(utcMs, localMs, offset))
@@ -339,19 +343,19 @@ std::string UTCToLocalISO8601(TDateTime utc)
 
 int64_t MilliSecondsBetween(TDateTime a, TDateTime b)
 {
-    const int64_t d = toMs(a) - toMs(b);
+    const int64_t d = DateTimeToMilliSeconds(a) - DateTimeToMilliSeconds(b);
     return d < 0 ? -d : d;
 }
 
 int CompareDateTime(TDateTime a, TDateTime b)
 {
-    const int64_t ma = toMs(a), mb = toMs(b);
+    const int64_t ma = DateTimeToMilliSeconds(a), mb = DateTimeToMilliSeconds(b);
     return ma < mb ? -1 : (ma > mb ? 1 : 0);
 }
 
 std::string DateTimeToStr(TDateTime t)
 {
-    const Civil c = splitMs(toMs(t));
+    const Civil c = splitMs(DateTimeToMilliSeconds(t));
     struct tm tmv = toTm(c);
     {
         // Zone name and DST flag for formats that show them; the wall clock stays as given.
@@ -394,5 +398,5 @@ TDateTime Now()
     long offset;
     if (!utcToLocal(utcMs, localMs, offset))
         localMs = utcMs;
-    return fromMs(localMs);
+    return MilliSecondsToDateTime(localMs);
 }

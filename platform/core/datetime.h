@@ -31,6 +31,11 @@ std::string DateToISO8601(TDateTime t, bool inputIsUTC = false);
 // time, this names one instant also around a daylight-saving change.
 std::string UTCToLocalISO8601(TDateTime utc);
 
+// A date-time as a continuous count of milliseconds since 30 Dec 1899 00:00, rounded to the nearest one,
+// and back: arithmetic on moments in whole milliseconds, also before that day.
+int64_t DateTimeToMilliSeconds(TDateTime t);
+TDateTime MilliSecondsToDateTime(int64_t ms);
+
 int64_t MilliSecondsBetween(TDateTime a, TDateTime b);  // whole ms, never negative
 int CompareDateTime(TDateTime a, TDateTime b);          // -1, 0, 1 at millisecond resolution
 std::string DateTimeToStr(TDateTime t);                 // user's short date + long time format

@@ -375,6 +375,28 @@ TEST_F(RunTest, StampsNameTheInstantOfTheirRowAcrossDaylightSavingChanges)
          "2026-11-01T01:30:00.000-05:00",
          7600,
          {{-1, "2026-11-01T01:30:00.000-05:00"}, {0, "2026-11-01T01:30:01.024-05:00"}}},
+        // Before 30 Dec 1899 the date-time's whole days are negative and its time of day positive: the
+        // stamps still run on across that midnight.
+        {"across the first midnight of the date-time count",
+         "UTC",
+         false,
+         "1899-12-29T23:59:50.000Z",
+         8000,
+         {{0, "1899-12-29T23:59:50.000Z"},
+          {1, "1899-12-29T23:59:50.004Z"},
+          {2499, "1899-12-29T23:59:59.996Z"},
+          {2500, "1899-12-30T00:00:00.000Z"},
+          {7999, "1899-12-30T00:00:21.996Z"}}},
+        {"across the first midnight of the date-time count, frames",
+         "UTC",
+         true,
+         "1899-12-29T23:59:50.000Z",
+         7600,
+         {{-1, "1899-12-29T23:59:50.000Z"},
+          {0, "1899-12-29T23:59:51.024Z"},
+          {11, "1899-12-29T23:59:59.472Z"},
+          {12, "1899-12-30T00:00:00.240Z"},
+          {39, "1899-12-30T00:00:20.976Z"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,7 +416,8 @@ TEST_F(RunTest, StampsNameTheInstantOfTheirRowAcrossDaylightSavingChanges)
         run();
         const std::vector<std::string> lines = Lines(outputText(c.fft ? "raw_0012_CH1_fft.csv" : "raw_0012_CH1.csv"));
         ASSERT_EQ(lines.size(), c.fft ? 16 + 39 + 1u : c.samples + 1u);
-        for (const auto& [row, stamp] : c.stamps) EXPECT_EQ(lines[(c.fft ? 16 : 1) + row].substr(0, 29), stamp) << row;
+        for (const auto& [row, stamp] : c.stamps)
+            EXPECT_EQ(lines[(c.fft ? 16 : 1) + row].substr(0, stamp.size() + 1), stamp + ",") << row;
     }
 }
 

@@ -308,6 +308,22 @@ TEST(DateTimeEncoding, DaysBeforeTheEpochKeepAPositiveTimeOfDay)
     EXPECT_EQ(CompareDateTime(-1.75, -1.25), 1);
     EXPECT_EQ(CompareDateTime(-2.0, -1.75), -1);
     EXPECT_EQ(DateTimeToStr(-1.75), "1899/12/29 18:00:00");
+    // As a count of milliseconds from 30 Dec 1899 00:00, and back.
+    const struct {
+        TDateTime t;
+        int64_t ms;
+    } counts[] = {
+        {-1.25, -18 * 3600000LL},
+        {-1.75, -6 * 3600000LL},
+        {-2.0, -2 * 86400000LL},
+        {(4.0 - 2 * 86400000.0) / 86400000.0, -4},
+        {0.0, 0},
+        {1.25, 30 * 3600000LL},
+    };
+    for (const auto& c : counts) {
+        EXPECT_EQ(DateTimeToMilliSeconds(c.t), c.ms) << c.t;
+        EXPECT_EQ(MilliSecondsToDateTime(c.ms), c.t) << c.ms;
+    }
     // Converted from a zone, too.
     ScopedTZ jst("JST-9");
     EXPECT_EQ(ISO8601ToDate("1899-12-29T09:00:00Z"), -1.75);
