@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev
+  qt6-translations-l10n  # Qt's own buttons and dialogs in the user's language
   libxml2-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev libfftw3-dev

@@ -4,8 +4,11 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTranslator>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +204,15 @@ TApplication::TApplication(int& argc, char** argv)
     // Qt takes the C locale from the environment; formatted numbers must keep ".".
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
+    // The message boxes' buttons and the file and folder dialogs are Qt's own: in the user's language
+    // where Qt is translated into it, else as they are (English).
+    auto* translator = new QTranslator;
+    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator))
+        qtTexts_ = translator;
+    else
+        delete translator;
     RegisterMetricFonts();
     QFont font;
     font.setFamilies(mappedFontFamilies("Tahoma"));
@@ -223,6 +235,10 @@ TApplication::~TApplication()
     SetProcessMessagesHandler(oldPumpHandler_);
     if (Application == this)
         Application = nullptr;
+    if (qtTexts_) {
+        QCoreApplication::removeTranslator(qtTexts_);
+        delete qtTexts_;
+    }
     delete qapp_;
 }
 

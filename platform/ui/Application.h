@@ -11,6 +11,7 @@
 #include "platform/ui/Controls.h"
 
 class QApplication;
+class QTranslator;
 
 // No display to show the windows on: the platform Qt would start needs a display server and none is named.
 class ENoDisplay : public Exception {
@@ -90,7 +91,8 @@ private:
     friend class OutermostScope;
     void adoptForm(TForm* form);
 
-    QApplication* qapp_ = nullptr;  // ours to delete when we created it
+    QApplication* qapp_ = nullptr;    // ours to delete when we created it
+    QTranslator* qtTexts_ = nullptr;  // Qt's own texts in the user's language, when it has them
     std::string title_;
     std::vector<TForm*> forms_;
     TForm* mainForm_ = nullptr;
