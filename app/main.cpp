@@ -1,4 +1,4 @@
 // The program's entry: everything it does lives in the viewer's entry routine.
-int ProgramMain(int argc, char** argv);
+#include "viewer/Project.h"
 
 int main(int argc, char** argv) { return ProgramMain(argc, argv); }

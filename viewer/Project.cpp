@@ -9,6 +9,13 @@
 #include "viewer/FFTSettingForm.h"
 #include "viewer/LoadingForm.h"
 #include "viewer/Main.h"
+#include "viewer/Project.h"
+
+void ReleaseSpectrumCalculators()
+{
+    m_cwavelet.fft.fft_term();
+    m_cwaveletconv.fft.fft_term();
+}
 
 int ProgramMain(int argc, char** argv)
 {
@@ -39,5 +46,6 @@ int ProgramMain(int argc, char** argv)
     } catch (...) {
         Application->ShowException(Exception(""));
     }
+    ReleaseSpectrumCalculators();
     return 0;
 }

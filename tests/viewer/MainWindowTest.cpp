@@ -17,8 +17,7 @@
 #include "viewer/FFTSettingForm.h"
 #include "viewer/LoadingForm.h"
 #include "viewer/Main.h"
-
-int ProgramMain(int argc, char** argv);
+#include "viewer/Project.h"
 
 namespace {
 
@@ -452,6 +451,9 @@ TEST_F(MainWindowTest, ProgramEntryCreatesTheFourWindowsAndRunsUntilTheMainWindo
         windowsSeen = Application != testApp && MainForm != nullptr && Application->MainForm() == MainForm &&
                       FFTSetting_Form != nullptr && Loading_Form != nullptr && DataConvert_Form != nullptr &&
                       MainForm->visible();
+        // Spectrum runs that never ended: the program frees their frames as it ends.
+        m_cwavelet.setFFTInfo(256, 64, 250.0, 8);
+        m_cwaveletconv.setFFTInfo(256, 64, 250.0, 8);
         if (MainForm)
             MainForm->Close();
     });
@@ -468,6 +470,11 @@ TEST_F(MainWindowTest, ProgramEntryCreatesTheFourWindowsAndRunsUntilTheMainWindo
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(windowsSeen);
     EXPECT_TRUE(FileExists(settingsPath()));
+    for (const calcWavelet* calculator : {&m_cwavelet, &m_cwaveletconv}) {
+        EXPECT_TRUE(calculator->fft.frameRe.empty());
+        EXPECT_TRUE(calculator->fft.frameIm.empty());
+        EXPECT_TRUE(calculator->fft.frameCarry.empty());
+    }
 }
 
 TEST_F(MainWindowTest, TheModelOnePanelHidesTheModelTwoBoxesBelowIt)
