@@ -165,8 +165,10 @@ void TMainForm::C_IIRValueChange(TObject*)
             C_HPF->setItemIndex(0);
             return;
         }
-        // A frequency at or above half the rate is refused and its list put back to none. Exactly half is
-        // refused too; a high-pass or a band-stop centre there would make every sample NaN or infinite.
+        // A frequency at or above half the rate is refused and its list put back to none. Above half, a
+        // high-pass grows without bound into NaN (or acts as a lower cut-off folded back) and a band-stop
+        // gives NaN at multiples of the rate; at exactly half neither does what its name says: the
+        // high-pass passes nothing and the band-stop stops twice the band chosen.
         const struct {
             double value;
             const char* message;
