@@ -301,12 +301,14 @@ TEST(ChartTicks, APageGetsTheLabelsOnBothItsEdgesWhateverItsStart)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stamp ? c.stamp : "elapsed") + " page " + std::to_string(c.page));
         const double base = c.stamp ? ISO8601ToDate(c.stamp) : 0.0;
-        // The page window as the main window sets it.
-        const double duration = c.pageSeconds * sec;
-        const double lo = double(c.page - 1) * duration + base;
+        // The page window as the main window sets it: the duration added once per earlier page, then the base.
+        const double duration = c.pageSeconds / 86400.0;
+        double lo = 0;
+        for (int k = 1; k < c.page; ++k) lo += duration;
+        lo += base;
         const double hi = lo + duration;
         const double step = ChooseLabelStep(lo, hi, 1100, 60, sec, true);
-        const std::vector<double> labels = TickValues(lo, hi, step);
+        const std::vector<double> labels = TickValues(lo, hi, step, true);
         EXPECT_EQ(int(labels.size()), c.labels);
         ASSERT_FALSE(labels.empty());
         EXPECT_EQ(FormatDateTimeLabel("hh:nn:ss", labels.front()), c.first);
