@@ -363,8 +363,8 @@ TChartAxis::Ticks TChartAxis::ComputeTicks(int lengthPx, const QPainter* painter
         increment = std::max(increment, 1.0 / 86400.0);
     const double step = ChooseLabelStep(lo, hi, lengthPx, extent, increment, isDateTime());
     if (step > 0) {
-        for (double v : TickValues(lo, hi, step)) t.labels.push_back({v, FormatValue(v)});
-        t.minor = MinorTickValues(lo, hi, step, minorTickCount_);
+        for (double v : TickValues(lo, hi, step, isDateTime())) t.labels.push_back({v, FormatValue(v)});
+        t.minor = MinorTickValues(lo, hi, step, minorTickCount_, isDateTime());
     } else {
         t.labels.push_back({lo, FormatValue(lo)});
     }

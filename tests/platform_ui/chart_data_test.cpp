@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -299,12 +301,14 @@ TEST(ChartTicks, APageGetsTheLabelsOnBothItsEdgesWhateverItsStart)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stamp ? c.stamp : "elapsed") + " page " + std::to_string(c.page));
         const double base = c.stamp ? ISO8601ToDate(c.stamp) : 0.0;
-        // The page window as the main window sets it.
-        const double duration = c.pageSeconds * sec;
-        const double lo = double(c.page - 1) * duration + base;
+        // The page window as the main window sets it: the duration added once per earlier page, then the base.
+        const double duration = c.pageSeconds / 86400.0;
+        double lo = 0;
+        for (int k = 1; k < c.page; ++k) lo += duration;
+        lo += base;
         const double hi = lo + duration;
         const double step = ChooseLabelStep(lo, hi, 1100, 60, sec, true);
-        const std::vector<double> labels = TickValues(lo, hi, step);
+        const std::vector<double> labels = TickValues(lo, hi, step, true);
         EXPECT_EQ(int(labels.size()), c.labels);
         ASSERT_FALSE(labels.empty());
         EXPECT_EQ(FormatDateTimeLabel("hh:nn:ss", labels.front()), c.first);
@@ -313,6 +317,84 @@ TEST(ChartTicks, APageGetsTheLabelsOnBothItsEdgesWhateverItsStart)
         EXPECT_GE(labels.front(), lo);
         EXPECT_LE(labels.back(), hi);
     }
+}
+
+// Page starts summed page after page, as the main window sums them, drift from their whole seconds more
+// the further the page; yet over logs of up to 31 days every page whose edges lie on labels keeps a label
+// on both edges, and a log that starts a millisecond or more off a label gets none on its edges.
+TEST(ChartTicks, EveryPageOfAMonthLongLogKeepsItsEdgeLabels)
+{
+    test_support::ScopedTZ tz("UTC");
+    const char* const logs[] = {
+        nullptr,  // elapsed display
+        "2021-12-01T05:00:00.000Z",
+        "2021-12-01T05:00:00.001Z",
+        "2021-12-01T05:00:00.004Z",
+    };
+    const int pageLengths[] = {5, 10, 15, 30, 60, 300, 600, 900, 1800, 3600};  // seconds
+    const auto clockText = [](long long ms) {
+        ms %= 86400000;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60);
+        return std::string(buf);
+    };
+    const double sec = 1.0 / 86400.0;
+    const auto ms = [](double dateTime) { return std::llround(dateTime * 86400000.0); };
+    for (const char* stamp : logs) {
+        const double base = stamp ? ISO8601ToDate(stamp) : 0.0;
+        for (int seconds : pageLengths) {
+            SCOPED_TRACE(std::string(stamp ? stamp : "elapsed") + ", pages of " + std::to_string(seconds) + " s");
+            const double duration = seconds / 86400.0;
+            const long long pageMs = seconds * 1000LL;
+            const int pages = int(31 * 86400 / seconds) + 1;  // 31 days of rows, then the empty last page
+            double start = 0;
+            for (int page = 1; page <= pages; ++page) {
+                if (page > 1)
+                    start += duration;
+                // The first pages, those around one known to have lost its first label to the sum's
+                // rounding, and the last one. Edges off the labels by a millisecond stay off them whatever
+                // that rounding, so these pages are enough there; edges on the labels are checked on all.
+                const bool picked = page <= 3 || std::abs(page - 35190) <= 2 || page == pages;
+                if (!picked && ms(base) % 1000 != 0)
+                    continue;
+                const double lo = start + base, hi = lo + duration;
+                const double step = ChooseLabelStep(lo, hi, 1100, 60, sec, true);
+                const std::vector<double> labels = TickValues(lo, hi, step, true);
+                // The labels due, worked out in whole milliseconds.
+                const long long stepMs = std::llround(step * 86400000.0);
+                const long long loMs = ms(base) + (page - 1) * pageMs, hiMs = loMs + pageMs;
+                const long long firstMs = (loMs + stepMs - 1) / stepMs * stepMs, lastMs = hiMs / stepMs * stepMs;
+                const std::size_t count = std::size_t((lastMs - firstMs) / stepMs + 1);
+                // The failure names the first page that goes wrong.
+                if (labels.size() != count || ms(labels.front()) != firstMs || ms(labels.back()) != lastMs ||
+                    labels.front() < lo || labels.back() > hi) {
+                    ADD_FAILURE() << "page " << page << ": " << labels.size() << " labels, "
+                                  << (labels.empty() ? "" : FormatDateTimeLabel("hh:nn:ss", labels.front())) << " to "
+                                  << (labels.empty() ? "" : FormatDateTimeLabel("hh:nn:ss", labels.back())) << "; due "
+                                  << count << ", " << clockText(firstMs) << " to " << clockText(lastMs);
+                    break;
+                }
+                // Label texts and minor ticks on the picked pages.
+                if (!picked)
+                    continue;
+                SCOPED_TRACE("page " + std::to_string(page));
+                EXPECT_EQ(FormatDateTimeLabel("hh:nn:ss", labels.front()), clockText(firstMs));
+                EXPECT_EQ(FormatDateTimeLabel("hh:nn:ss", labels.back()), clockText(lastMs));
+                // Minor ticks stay inside the page and between labels on its edges.
+                const std::vector<double> minor = MinorTickValues(lo, hi, step, 4, true);
+                ASSERT_FALSE(minor.empty());
+                EXPECT_GE(minor.front(), lo);
+                EXPECT_LE(minor.back(), hi);
+                if (firstMs == loMs && lastMs == hiMs) {
+                    EXPECT_EQ(minor.size(), 4 * (labels.size() - 1));
+                }
+            }
+        }
+    }
+    // The half-millisecond allowance is the date-time axes' own: 5e-9 past a label is on it as a
+    // date-time (0.4 ms), not as a plain value.
+    EXPECT_EQ(TickValues(5e-9, 10 * sec, sec, true).front(), 5e-9);
+    EXPECT_EQ(TickValues(5e-9, 10 * sec, sec).front(), sec);
 }
 
 // A series whose X lie on a grid keeps only the start and the step: the same X values, searches and

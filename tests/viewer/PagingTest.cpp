@@ -152,16 +152,25 @@ TEST_F(PagingTest, PageFieldIsClampedToTheExistingPages)
 }
 
 // Page n starts at the duration added n - 1 times, one addition after the other; from the seventh page
-// on that sum and (n - 1) x the duration part in the last bits.
+// on that sum and (n - 1) x the duration part in the last bits. The starts were worked out apart from the
+// program, by adding 5 / 86400 or 30 / 86400 to 0.0 in a row in Python (IEEE doubles); the products they
+// differ from are in the comments. In the clock display the first row's date-time is added last, which
+// rounds that difference away, so those rows check the order of the sum and the base.
 TEST_F(PagingTest, PageStartIsTheDurationAddedOncePerEarlierPage)
 {
     struct Case {
         int position;
         int page;
         int timeDisplay;
+        double start;  // days from the first row
     };
     const Case cases[] = {
-        {0, 7, 0}, {0, 101, 0}, {3, 14, 0}, {3, 17, 0}, {0, 7, 1}, {3, 14, 1},
+        {0, 7, 0, 0x1.6c16c16c16c16p-12},   // 6 x 5 s: 0x1.6c16c16c16c17p-12
+        {0, 101, 0, 0x1.7b425ed097b4ap-8},  // 100 x 5 s: 0x1.7b425ed097b43p-8
+        {3, 14, 0, 0x1.27d27d27d27d2p-8},   // 13 x 30 s: 0x1.27d27d27d27d3p-8
+        {3, 17, 0, 0x1.6c16c16c16c15p-8},   // 16 x 30 s: 0x1.6c16c16c16c17p-8
+        {0, 7, 1, 0x1.6c16c16c16c16p-12},   // then the first row's date-time
+        {3, 14, 1, 0x1.27d27d27d27d2p-8},
     };
     create();
     load(5000, 100);  // 10 Hz: 101 pages of 5 s, 17 of 30 s
@@ -173,12 +182,10 @@ TEST_F(PagingTest, PageStartIsTheDurationAddedOncePerEarlierPage)
         form->L_Present->TypeText(std::to_string(c.page));
         ASSERT_EQ(form->L_Present->text(), std::to_string(c.page));
         const TDateTime duration = form->getTimeDuration();
-        TDateTime start = 0;
-        for (int k = 1; k < c.page; ++k) start += duration;
         const TDateTime base = c.timeDisplay == 1 ? G_datetime : 0.0;
         for (TChart* chart : {G_TChart[0], form->ChartAnno}) {
-            EXPECT_EQ(chart->BottomAxis().minimum(), start + base);
-            EXPECT_EQ(chart->BottomAxis().maximum(), (start + base) + duration);
+            EXPECT_EQ(chart->BottomAxis().minimum(), c.start + base);
+            EXPECT_EQ(chart->BottomAxis().maximum(), (c.start + base) + duration);
         }
     }
 }
