@@ -2,6 +2,7 @@
 #include "platform/core/xmlbudget.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parserInternals.h>
 
 #include <string>
 #include <vector>
@@ -123,6 +124,40 @@ TEST(XmlDocNode, TextOfAnElementFollowsItsContent)
     // A blank run longer than the parser hands over at once, before a line end and a word.
     const std::string blanks(5000, ' ');
     EXPECT_EQ(LoadRoot(dir, "<r><e>" + blanks + "\r\nblink</e></r>")->ChildNodes("e")->Text(), blanks + "\nblink");
+}
+
+TEST(XmlDocNode, BlankRunsBetweenMarkupAreNoTextWhateverTheirLength)
+{
+    const std::string chunks(5000, ' ');  // handed over in pieces
+    std::string lineEnds;                 // normalised in pieces of their own
+    for (int i = 0; i < 3000; ++i) lineEnds += "\r\n";
+    const std::string mebibytes(2 << 20, ' ');
+    const std::string beyondAText(XML_MAX_TEXT_LENGTH + 1, ' ');  // longer than one text may be
+    struct Case {
+        const char* name;
+        std::string content;
+        bool ok;  // false: the document is refused
+        std::string text;
+    };
+    const Case cases[] = {
+        {"pieces", chunks, true, ""},
+        {"line ends", lineEnds, true, ""},
+        {"mebibytes", mebibytes + "<![CDATA[x]]>" + mebibytes, true, "x"},
+        {"beyond a text", beyondAText + "<![CDATA[x]]>" + beyondAText, true, "x"},
+        {"beyond a text, word", beyondAText + "v", false, ""},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.Write("doc.xml", "<r><e>" + c.content + "</e><f>1</f></r>");
+        if (!c.ok) {
+            EXPECT_THROW(LoadXMLDocument(file), EXMLDocError);
+            continue;
+        }
+        auto root = LoadXMLDocument(file)->DocumentElement();
+        EXPECT_EQ(root->ChildNodes("e")->Text(), c.text);
+        EXPECT_EQ(root->ChildNodes("f")->Text(), "1");
+    }
 }
 
 TEST(XmlDocNode, ChildLookupFindsTheFirstAndCreatesAMissingOne)
