@@ -322,14 +322,27 @@ struct ParseState {
     // go on reading text that the pre-scan read differently.
     bool fatal = false;
     std::string firstError;
-    // Blanks that may be indentation, not yet in the tree (see OnCharacters).
+    // A blank run that may stand alone between markup, not yet in the tree (see OnCharacters).
     std::string heldBlanks;
+    // The held run went on past the longest text the tree takes; the rest of it is not kept.
+    bool heldCut = false;
+    // The held run has a blank written as a character reference.
+    bool heldReference = false;
 };
 
 ParseState* StateOf(void* ctx)
 {
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     return ctxt ? static_cast<ParseState*>(ctxt->_private) : nullptr;
+}
+
+void DropHeldBlanks(ParseState* s)
+{
+    if (!s)
+        return;
+    s->heldBlanks.clear();
+    s->heldCut = false;
+    s->heldReference = false;
 }
 
 // A DOCTYPE stops the parse before its internal subset is read, so no entity is ever declared.
@@ -416,22 +429,25 @@ int ReadFd(void* ctx, char* buffer, int len)
 void StartElementWithoutAttributes(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
                                    int nbNamespaces, const xmlChar** namespaces, int, int, const xmlChar**)
 {
-    if (ParseState* s = StateOf(ctx))
-        s->heldBlanks.clear();  // indentation before a start tag
+    DropHeldBlanks(StateOf(ctx));  // indentation before a start tag
     xmlSAX2StartElementNs(ctx, localname, prefix, URI, nbNamespaces, namespaces, 0, 0, nullptr);
 }
 
 // ---- indentation --------------------------------------------------------------------------------
 //
-// Blank text between elements (indentation) is read by nothing: lookups look for elements, and an
-// element with an element child has no text anyway. Built as text nodes it would make a typical
-// file's tree half as large again, so a blank run that would start a new text node is held back
-// until the next event shows what it is: before a start tag, or after an element before an end
-// tag, it is indentation and is dropped; anywhere else (a whole text of blanks, blanks beside a
-// CDATA section, blanks followed by other characters) it goes into the tree as it stands.
+// Blank text that stands alone between two pieces of markup (tags, CDATA sections, comments,
+// processing instructions) is no content: it is how the file was laid out. Lookups look for
+// elements, an element with an element child has no text anyway, and a pretty-printed
+// "<label>\r\n  <![CDATA[x]]>\r\n</label>" is meant as "x". Built as text nodes such runs would
+// also make a typical file's tree half as large again. So a blank run that would start a new text
+// node is held back until the next event shows what it is: when markup follows, it is dropped,
+// whatever its length; when other characters follow, it goes into the tree as it stands.
+//
+// A blank written as a character reference (&#32;) was meant by the author: a run with one in it is
+// still dropped before a start tag and after an element, but otherwise goes into the tree.
 
-// A longer run goes into the tree after all, where libxml2's limit on a text's length applies.
-constexpr size_t kMaxHeldBlanks = size_t(1) << 20;
+// A run is kept up to the longest text the tree takes; a longer one can only be dropped or refused.
+constexpr size_t kMaxHeldBlanks = XML_MAX_TEXT_LENGTH;
 
 bool AllBlank(const xmlChar* ch, int len)
 {
@@ -441,13 +457,66 @@ bool AllBlank(const xmlChar* ch, int len)
     return true;
 }
 
+bool IsHexDigit(xmlChar c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// libxml2 hands a character reference over on its own (one byte, for a blank), from a buffer of
+// its own, with the input just past the reference's ';'. Literal text comes from the input itself
+// or, when its line ends need normalising, from a buffer filled up to the character before the
+// input position.
+bool IsBlankReference(xmlParserCtxtPtr ctxt, const xmlChar* ch, int len)
+{
+    const xmlParserInput* in = ctxt->input;
+    if (len != 1 || !in || !in->base || !in->cur)
+        return false;
+    const auto at = reinterpret_cast<uintptr_t>(ch);
+    if (at >= reinterpret_cast<uintptr_t>(in->base) && at < reinterpret_cast<uintptr_t>(in->end))
+        return false;
+    const xmlChar* p = in->cur;
+    if (p == in->base || *--p != ';')
+        return false;
+    while (p > in->base && IsHexDigit(p[-1])) --p;
+    if (p > in->base && p[-1] == 'x')
+        --p;
+    return p - in->base >= 2 && p[-1] == '#' && p[-2] == '&';
+}
+
+// A held run too long for one text is content after all: refused as libxml2 refuses any other text
+// of that length.
+[[gnu::noinline]] void RefuseHugeText(xmlParserCtxtPtr ctxt, ParseState* s)
+{
+    s->fatal = true;
+    if (s->firstError.empty()) {
+        try {  // nothing may unwind through the C parser
+            s->firstError = "line " + std::to_string(ctxt->input ? ctxt->input->line : 0) +
+                            ": xmlSAX2Characters: huge text node";
+        } catch (...) {
+            s->firstError = "out of memory";
+        }
+    }
+    xmlStopParser(ctxt);
+}
+
+// The held run is content after all.
 void FlushHeldBlanks(void* ctx)
 {
     ParseState* s = StateOf(ctx);
     if (!s || s->heldBlanks.empty())
         return;
-    xmlSAX2Characters(ctx, reinterpret_cast<const xmlChar*>(s->heldBlanks.data()), int(s->heldBlanks.size()));
-    s->heldBlanks.clear();
+    if (s->heldCut)
+        RefuseHugeText(static_cast<xmlParserCtxtPtr>(ctx), s);
+    else
+        xmlSAX2Characters(ctx, reinterpret_cast<const xmlChar*>(s->heldBlanks.data()), int(s->heldBlanks.size()));
+    DropHeldBlanks(s);
+}
+
+// Markup other than a start tag ends the held run.
+void EndHeldBlanks(void* ctx)
+{
+    ParseState* s = StateOf(ctx);
+    if (s && s->heldReference)
+        FlushHeldBlanks(ctx);
+    else
+        DropHeldBlanks(s);
 }
 
 void OnCharacters(void* ctx, const xmlChar* ch, int len)
@@ -456,9 +525,16 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len)
     ParseState* s = StateOf(ctx);
     const xmlNode* last = ctxt->node ? ctxt->node->last : nullptr;
     const bool startsText = s && (!s->heldBlanks.empty() || !last || last->type != XML_TEXT_NODE);
-    if (ctxt->node && startsText && s->heldBlanks.size() + size_t(len) <= kMaxHeldBlanks && AllBlank(ch, len)) {
+    if (ctxt->node && startsText && AllBlank(ch, len)) {
+        if (!s->heldReference && IsBlankReference(ctxt, ch, len))
+            s->heldReference = true;
+        size_t keep = size_t(len);
+        if (keep > kMaxHeldBlanks - s->heldBlanks.size()) {
+            keep = kMaxHeldBlanks - s->heldBlanks.size();
+            s->heldCut = true;
+        }
         try {  // nothing may unwind through the C parser
-            s->heldBlanks.append(reinterpret_cast<const char*>(ch), size_t(len));
+            s->heldBlanks.append(reinterpret_cast<const char*>(ch), keep);
         } catch (...) {
             s->fatal = true;
             if (s->firstError.empty())
@@ -474,29 +550,28 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len)
 void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI)
 {
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-    ParseState* s = StateOf(ctx);
-    if (s && ctxt->node && IsElement(ctxt->node->last))
-        s->heldBlanks.clear();  // indentation after the last child element
+    if (ctxt->node && IsElement(ctxt->node->last))
+        DropHeldBlanks(StateOf(ctx));  // indentation after the last child element
     else
-        FlushHeldBlanks(ctx);
+        EndHeldBlanks(ctx);
     xmlSAX2EndElementNs(ctx, localname, prefix, URI);
 }
 
 void OnCDataBlock(void* ctx, const xmlChar* value, int len)
 {
-    FlushHeldBlanks(ctx);
+    EndHeldBlanks(ctx);
     xmlSAX2CDataBlock(ctx, value, len);
 }
 
 void OnComment(void* ctx, const xmlChar* value)
 {
-    FlushHeldBlanks(ctx);
+    EndHeldBlanks(ctx);
     xmlSAX2Comment(ctx, value);
 }
 
 void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data)
 {
-    FlushHeldBlanks(ctx);
+    EndHeldBlanks(ctx);
     xmlSAX2ProcessingInstruction(ctx, target, data);
 }
 
@@ -567,8 +642,8 @@ xmlDocPtr ParseFile(const std::string& fileName)
 
     // No NOENT, DTDLOAD, XINCLUDE or HUGE: entities stay unexpanded, nothing is loaded, and
     // libxml2's limits on depth and sizes apply. No NOBLANKS either: it guesses from the next
-    // character and drops blank runs inside texts too (the blanks of "  \r\n x", the text before a
-    // CDATA section); OnCharacters drops only what lies between elements.
+    // character and drops blank runs inside texts too (the blanks of "  \r\n x"); OnCharacters
+    // drops only runs that stand alone between markup.
     const int options = XML_PARSE_NONET;
     xmlDocPtr doc;
     auto arena = std::make_unique<ParseArena>();

@@ -9,8 +9,10 @@
 //
 // Texts are UTF-8 whatever the file's encoding. Documents are read, never saved; changes made
 // through the nodes (auto-created children, Set operations, collection edits) stay in memory.
-// Blank text beside an element (indentation) is left out of the tree; every other blank is text
-// as it stands, so blanks before a CDATA section make a second node.
+// Blank text that stands alone between markup (tags, CDATA sections, comments, processing
+// instructions) is left out of the tree: an element holding only blanks is empty, and blanks around
+// a CDATA section make no second node. Blanks in a text with other characters, and blanks written
+// as character references, are text as they stand.
 //
 // Loading refuses documents with a document type declaration and never fetches anything: no
 // network, no external entities, no DTD loading, no XInclude. Elements are built without their

@@ -170,23 +170,23 @@ TEST_F(AnnotationReader, UnreadableLabelsAndAnnotations)
     }
 }
 
-// A label is its text as it stands: blanks before a line break are kept, and blanks beside a CDATA
-// section make it two nodes, which no label may be.
-TEST_F(AnnotationReader, LabelsKeepTheirBlanks)
+// A label is its text as it stands, blanks and all; blanks alone between markup are the file's
+// layout: a pretty-printed CDATA label reads as its section.
+TEST_F(AnnotationReader, LabelsKeepTheBlanksOfTheirText)
 {
     struct Case {
         const char* content;
-        int count;          // what the open returns
-        const char* label;  // of label 2, when the open succeeds
+        const char* label;  // of label 2
     };
     const Case cases[] = {
-        {"  \r\nblink", 1, "  \nblink"},
-        {"\tblink  \r\n", 1, "\tblink  \n"},
-        {"  ", 1, "  "},
-        {"\r\n", 1, "\n"},
-        {"<![CDATA[ x ]]>", 1, " x "},
-        {"  <![CDATA[x]]>", 0, ""},
-        {"<![CDATA[x]]>\r\n", 0, ""},
+        {"  \r\nblink", "  \nblink"},
+        {"\tblink  \r\n", "\tblink  \n"},
+        {"   ", ""},
+        {"\r\n", ""},
+        {"<![CDATA[ x ]]>", " x "},
+        {"\r\n        <![CDATA[blink]]>\r\n      ", "blink"},
+        {"  <![CDATA[x]]>", "x"},
+        {"<![CDATA[x]]>\r\n", "x"},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -200,11 +200,7 @@ TEST_F(AnnotationReader, LabelsKeepTheirBlanks)
             "</label>\r\n    </annotation_label>\r\n  </annotation_labels>\r\n" +
             "  <annotations>\r\n    <annotation>\r\n      <id>2</id>\r\n" +
             "      <position>4</position>\r\n    </annotation>\r\n  </annotations>\r\n</data>\r\n";
-        EXPECT_EQ(openAnnotationinfo(dir.Write("blanks.xml", file)), c.count);
-        if (c.count == 0) {
-            EXPECT_EQ(G_annolabel_info, (std::vector<annolabel_info>{{1, "a"}}));
-            continue;
-        }
+        EXPECT_EQ(openAnnotationinfo(dir.Write("blanks.xml", file)), 1);
         EXPECT_EQ(G_annolabel_info, (std::vector<annolabel_info>{{1, "a"}, {2, c.label}}));
         EXPECT_EQ(ReadAll(1), (std::vector<Expected>{{true, 4, 2, c.label}}));
     }

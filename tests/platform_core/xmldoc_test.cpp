@@ -2,6 +2,7 @@
 #include "platform/core/xmlbudget.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parserInternals.h>
 
 #include <string>
 #include <vector>
@@ -87,12 +88,17 @@ TEST(XmlDocNode, TextOfAnElementFollowsItsContent)
         {"abc", true, "abc"},
         {"a &amp; b &lt;c&gt; &#x65E5;", true, "a & b <c> \xE6\x97\xA5"},
         {"<![CDATA[<b>&x]]>", true, "<b>&x"},
-        // Blanks are text like any other: before a line end, on their own, beside a CDATA section.
+        // Blanks in a text stay; blanks alone between markup are layout, not text.
         {"  \r\nblink", true, "  \nblink"},
-        {"  ", true, "  "},
-        {"\r\n\t \r\n", true, "\n\t \n"},
-        {"  <![CDATA[x]]>", false, ""},
-        {"\n  <![CDATA[pretty]]>\n", false, ""},
+        {"   ", true, ""},
+        {"\r\n\t \r\n", true, ""},
+        {"\r\n        <![CDATA[blink]]>\r\n      ", true, "blink"},
+        {"  <![CDATA[x]]>", true, "x"},
+        {"<![CDATA[ x ]]>\n", true, " x "},
+        {"\r\n<!-- c -->blink", false, ""},
+        // A blank written as a character reference is meant.
+        {"\r\n&#x9;\r\n", true, "\n\t\n"},
+        {"&#32;<![CDATA[x]]>", false, ""},
         {"a<!--c-->b", false, ""},
         {"<!--c-->", false, ""},
         {"<?pi x?>", false, ""},
@@ -118,6 +124,40 @@ TEST(XmlDocNode, TextOfAnElementFollowsItsContent)
     // A blank run longer than the parser hands over at once, before a line end and a word.
     const std::string blanks(5000, ' ');
     EXPECT_EQ(LoadRoot(dir, "<r><e>" + blanks + "\r\nblink</e></r>")->ChildNodes("e")->Text(), blanks + "\nblink");
+}
+
+TEST(XmlDocNode, BlankRunsBetweenMarkupAreNoTextWhateverTheirLength)
+{
+    const std::string chunks(5000, ' ');  // handed over in pieces
+    std::string lineEnds;                 // normalised in pieces of their own
+    for (int i = 0; i < 3000; ++i) lineEnds += "\r\n";
+    const std::string mebibytes(2 << 20, ' ');
+    const std::string beyondAText(XML_MAX_TEXT_LENGTH + 1, ' ');  // longer than one text may be
+    struct Case {
+        const char* name;
+        std::string content;
+        bool ok;  // false: the document is refused
+        std::string text;
+    };
+    const Case cases[] = {
+        {"pieces", chunks, true, ""},
+        {"line ends", lineEnds, true, ""},
+        {"mebibytes", mebibytes + "<![CDATA[x]]>" + mebibytes, true, "x"},
+        {"beyond a text", beyondAText + "<![CDATA[x]]>" + beyondAText, true, "x"},
+        {"beyond a text, word", beyondAText + "v", false, ""},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.Write("doc.xml", "<r><e>" + c.content + "</e><f>1</f></r>");
+        if (!c.ok) {
+            EXPECT_THROW(LoadXMLDocument(file), EXMLDocError);
+            continue;
+        }
+        auto root = LoadXMLDocument(file)->DocumentElement();
+        EXPECT_EQ(root->ChildNodes("e")->Text(), c.text);
+        EXPECT_EQ(root->ChildNodes("f")->Text(), "1");
+    }
 }
 
 TEST(XmlDocNode, ChildLookupFindsTheFirstAndCreatesAMissingOne)
@@ -290,8 +330,8 @@ TEST(XmlDocBinding, CollectionCountsOnlyItsItemsInDocumentOrder)
 
 TEST(XmlDocBinding, IndentationBetweenElementsIsPassedOver)
 {
-    // Indented with CR LF line ends, as a file made on Windows; the blanks that are an element's
-    // whole content stay its text.
+    // Indented with CR LF line ends, as a file made on Windows; an element holding only blanks is
+    // empty.
     TempDir dir;
     auto doc = LoadXMLDocument(dir.Write("a.xml", "<?xml version=\"1.0\"?>\r\n<root>\r\n  <list>\r\n"
                                                   "    <item>a</item>\r\n    <!--c-->\r\n    <item>  </item>\r\n"
@@ -301,14 +341,14 @@ TEST(XmlDocBinding, IndentationBetweenElementsIsPassedOver)
     EXPECT_EQ(root->NodeName(), "root");
     auto list = std::dynamic_pointer_cast<TestList>(root->ChildNodes("list"));
     ASSERT_TRUE(list);
-    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"a", "  ", "\n"}));
+    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"a", "", ""}));
     EXPECT_EQ(root->ChildNodes("e")->Text(), "\n    v");
-    EXPECT_EQ(root->ChildNodes("blank")->Text(), "\n  ");
+    EXPECT_EQ(root->ChildNodes("blank")->Text(), "");
     // An element with elements inside has no text, indented or not.
     EXPECT_THROW(list->Text(), EXMLDocError);
     EXPECT_THROW(root->Text(), EXMLDocError);
     list->AddItem()->SetText("d");
-    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"a", "  ", "\n", "d"}));
+    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"a", "", "", "d"}));
 
     // A collection element holding only a line end has no items.
     auto empty = std::dynamic_pointer_cast<TestList>(
@@ -324,7 +364,7 @@ TEST(XmlDocBinding, IndentationBetweenElementsIsPassedOver)
     const std::string blanks(3 << 20, ' ');
     auto wide = LoadRoot(dir, "<root>" + blanks + "<e>" + blanks + "v</e>" + blanks + "<f>" + blanks + "</f></root>");
     EXPECT_EQ(wide->ChildNodes("e")->Text(), blanks + "v");
-    EXPECT_EQ(wide->ChildNodes("f")->Text(), blanks);
+    EXPECT_EQ(wide->ChildNodes("f")->Text(), "");
 }
 
 TEST(XmlDocBinding, ACollectionOfAReplacedTreeRaises)
