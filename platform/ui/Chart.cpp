@@ -633,8 +633,10 @@ void TPointSeries::Draw(QPainter& p, const QRect& plot, const QRect& area, doubl
             const QPointF c = pos(i);
             if (!std::isfinite(c.x()) || std::isnan(points_.Y(i)))
                 continue;
+            // A mark shows its point's label only: a point without one (an annotation whose label is
+            // empty) gets an empty box, never its Y value, which means nothing to the reader.
             auto it = labels_.find(i);
-            const QString text = Q(it != labels_.end() ? it->second : FloatToStr(points_.Y(i)));
+            const QString text = it != labels_.end() ? Q(it->second) : QString();
             const int len = std::max(0, marks_.arrowLength());
             const int frameW = marks_.Frame().visible() ? std::max(1, marks_.Frame().width()) : 0;
             const int w = fm.horizontalAdvance(text) + 6 + 2 * frameW;

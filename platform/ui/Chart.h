@@ -404,8 +404,8 @@ private:
     int vertSize_ = 4;
 };
 
-// The marks of a point series: each point's label (its Y value when it has none) in a framed box,
-// joined to the point by a callout line of arrowLength pixels.
+// The marks of a point series: each point's label in a framed box (an empty box for a point without
+// one), joined to the point by a callout line of arrowLength pixels.
 class TSeriesMarks : public TChartPart {
 public:
     explicit TSeriesMarks(TChart* chart);

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
 #include "measurement/csvReader.h"
 #include "platform/core/files.h"
+#include "platform/ui/QtBridge.h"
 #include "tests/viewer/LogViewTestSupport.h"
 
 namespace {
@@ -233,6 +235,75 @@ TEST_F(LogLoadingTest, AnnotationFileBesideTheLogGivesMarksInFileOrder)
     EXPECT_EQ(f.ChartAnno->Series(0)->Count(), 0);
     EXPECT_FALSE(f.ChartAnno->visible());
     EXPECT_FALSE(f.L_Anno->visible());
+}
+
+// An annotation with an empty label keeps its mark (box, callout, triangle) with nothing written in it:
+// never its value 0, which would read as the label "0".
+TEST_F(LogLoadingTest, AnEmptyLabelDrawsItsMarkWithoutText)
+{
+    create();
+    const std::string log = MakeLog("Time,CH1", 200, 4, 1, Wave);
+    auto strip = [&](const std::string& labelElement) {
+        write("annotation_0012.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data>\r\n"
+                                     "  <annotation_labels>\r\n    <annotation_label><id>1</id>" +
+                                         labelElement +
+                                         "</annotation_label>\r\n  </annotation_labels>\r\n"
+                                         "  <annotations>\r\n    " +
+                                         Annotation(100, 1) + "  </annotations>\r\n</data>\r\n");
+        open(write("rec_0012.csv", log));
+        Application->ProcessMessages();
+        return form->ChartAnno->widget()->grab().toImage();
+    };
+    // The mark's box: the navy pixels' bounds; and the pixels of the text written in it.
+    const QRgb navy = qRgb(0, 0, 128);
+    auto box = [&](const QImage& img) {
+        QRect r;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == (navy & 0xFFFFFF))
+                    r |= QRect(x, y, 1, 1);
+        return r;
+    };
+    auto written = [&](const QImage& img) {
+        const QRect r = box(img);
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) != (navy & 0xFFFFFF);
+        return n;
+    };
+    const QRgb triangle = toQColor(form->ChartAnno->Series(0)->color()).rgb();
+    auto triangles = [&](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == (triangle & 0xFFFFFF);
+        return n;
+    };
+
+    const QImage blink = strip("<label>blink</label>");
+    ASSERT_EQ(form->ChartAnno->Series(0)->Count(), 1);
+    EXPECT_EQ(form->ChartAnno->Series(0)->Label(0), "blink");
+    const QImage zero = strip("<label>0</label>");
+    EXPECT_EQ(form->ChartAnno->Series(0)->Label(0), "0");
+    EXPECT_TRUE(zero != blink);
+    EXPECT_GT(written(zero), 5);
+
+    QImage firstEmpty;
+    for (const char* element :
+         {"<label></label>", "<label/>", "<label>   </label>", "<label><![CDATA[]]></label>"}) {
+        SCOPED_TRACE(element);
+        const QImage empty = strip(element);
+        ASSERT_EQ(form->ChartAnno->Series(0)->Count(), 1);
+        EXPECT_EQ(form->ChartAnno->Series(0)->Label(0), "");
+        EXPECT_TRUE(empty != zero) << "an empty label is drawn as the text 0";
+        // The box, its callout and the triangle are drawn; nothing is written in the box.
+        EXPECT_GE(box(empty).width(), 4);
+        EXPECT_GE(box(empty).height(), 10);
+        EXPECT_EQ(written(empty), 0);
+        EXPECT_EQ(triangles(empty), triangles(zero));
+        if (firstEmpty.isNull())
+            firstEmpty = empty;
+        EXPECT_TRUE(empty == firstEmpty);
+    }
 }
 
 TEST_F(LogLoadingTest, AnnotationADayOrMoreAfterTheFirstRowLiesAtItsTrueTime)
