@@ -1,6 +1,8 @@
 // The conversion run: its messages and the state each leaves, the filter refusals, the moving average,
 // the row times, write failures and the run's hold on the window.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include <QTimer>
@@ -513,8 +515,9 @@ TEST_F(RunTest, AFailedWriteLeavesNoFileAndNoSuccessMessage)
         recorder.messages.clear();
         run();
         ASSERT_EQ(recorder.messages.size(), 1u);
+        // The system's own text for the error, in the user's language (Japanese under ja_JP).
         EXPECT_EQ(recorder.messages[0].text,
-                  "出力ファイルの書き込みに失敗しました:" + earlier + "\nNo space left on device");
+                  "出力ファイルの書き込みに失敗しました:" + earlier + "\n" + std::strerror(ENOSPC));
         EXPECT_EQ(recorder.messages[0].caption, "Error");
         EXPECT_EQ(recorder.messages[0].flags, 16);
         EXPECT_EQ(outputFiles(), std::vector<std::string>{"raw_0012_CH1.csv"});

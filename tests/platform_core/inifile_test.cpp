@@ -1,5 +1,7 @@
 #include "platform/core/inifile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <sys/stat.h>
 
@@ -242,7 +244,7 @@ TEST_F(IniTest, FileErrorsCarryThePathAndTheSystemText)
         ini.UpdateFile();
         ADD_FAILURE() << "no error";
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.Message(), "Cannot create file \"" + noFolder + "\". No such file or directory");
+        EXPECT_EQ(e.Message(), "Cannot create file \"" + noFolder + "\". " + std::strerror(ENOENT));
     }
     EXPECT_EQ(ini.ReadString("A", "b", ""), "c");
 }

@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -548,19 +550,34 @@ TEST(Form, TahomaDrawsTheLatinTextWithItsMetricsAndAJapaneseFaceTheRest)
     EXPECT_EQ(font.pixelSize(), 11);
     EXPECT_EQ(label->fontName(), "Tahoma");
     ASSERT_EQ(font.families().size(), 2);
-    EXPECT_TRUE(QFontDatabase::writingSystems(font.families()[1]).contains(QFontDatabase::Japanese))
-        << font.families()[1].toStdString();
+    // The second family is a Japanese face. The font database lists a face under its name in the
+    // user's language (under a Japanese locale "IPA Pゴシック", not "IPAPGothic"), so ask it about the
+    // face the family resolves to.
+    QFont japanese = font;
+    japanese.setFamilies({font.families()[1]});
+    const QString resolved = QFontInfo(japanese).family();
+    EXPECT_TRUE(QFontDatabase::writingSystems(resolved).contains(QFontDatabase::Japanese))
+        << font.families()[1].toStdString() << " resolves to " << resolved.toStdString();
     // Advances of Tahoma at 11 and 19 pixels (the windows' designed sizes assume them).
     const QFontMetricsF small(font);
     EXPECT_NEAR(small.horizontalAdvance(QStringLiteral("±100mV")), 41.8, 0.5);
     QFont large = font;
     large.setPixelSize(19);
     EXPECT_NEAR(QFontMetricsF(large).horizontalAdvance(QStringLiteral("Annotation")), 90.8, 0.5);
-    // A Japanese text is drawn in the Japanese face, not in boxes: as wide as that face draws it.
-    QFont japanese = font;
-    japanese.setFamilies({font.families()[1]});
+    // A Japanese text is drawn in the Japanese face, not in boxes or another fallback: the same pixels
+    // as that face draws on its own.
     EXPECT_EQ(QFontMetrics(font).horizontalAdvance(QStringLiteral("電圧範囲")),
               QFontMetrics(japanese).horizontalAdvance(QStringLiteral("電圧範囲")));
+    auto drawn = [](const QFont& f) {
+        QImage img(120, 20, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(2, 15, QStringLiteral("電圧範囲の設定"));
+        return img;
+    };
+    EXPECT_EQ(drawn(font), drawn(japanese));
     const int twoLines = label->height();
     label->setCaption("一行");
     EXPECT_LT(label->height(), twoLines);
