@@ -363,8 +363,9 @@ TChartAxis::Ticks TChartAxis::ComputeTicks(int lengthPx, const QPainter* painter
         increment = std::max(increment, 1.0 / 86400.0);
     const double step = ChooseLabelStep(lo, hi, lengthPx, extent, increment, isDateTime());
     if (step > 0) {
-        for (double v : TickValues(lo, hi, step, isDateTime())) t.labels.push_back({v, FormatValue(v)});
-        t.minor = MinorTickValues(lo, hi, step, minorTickCount_, isDateTime());
+        const TickScale scale = isDateTime() ? TickScale::DateTime : TickScale::Plain;
+        for (double v : TickValues(lo, hi, step, scale)) t.labels.push_back({v, FormatValue(v)});
+        t.minor = MinorTickValues(lo, hi, step, minorTickCount_, scale);
     } else {
         t.labels.push_back({lo, FormatValue(lo)});
     }

@@ -31,11 +31,11 @@ std::size_t RunLength(const std::string& f, std::size_t i, char c)
 // of one value (about 80 us after 31 days of 5-s pages): an edge within half a millisecond of a label
 // is that label, one a millisecond off is not. Kept below a quarter step, so that no second value joins
 // at an edge where the step is near the resolution.
-double EdgeSlack(double lo, double hi, double step, bool dateTime)
+double EdgeSlack(double lo, double hi, double step, TickScale scale)
 {
     const double rounding = 16 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(lo), std::fabs(hi));
     double slack = 1e-7 * step + rounding;
-    if (dateTime)
+    if (scale == TickScale::DateTime)
         slack = std::max(slack, 0.5 / kMsPerDay);
     return std::min(slack, 0.25 * step);
 }
@@ -117,12 +117,12 @@ double ChooseLabelStep(double lo, double hi, int lengthPx, int labelExtentPx, do
     return 10.0 * mag;
 }
 
-std::vector<double> TickValues(double lo, double hi, double step, bool dateTime, int maxCount)
+std::vector<double> TickValues(double lo, double hi, double step, TickScale scale, int maxCount)
 {
     std::vector<double> out;
     if (!(step > 0.0) || !(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi))
         return out;
-    const double slack = EdgeSlack(lo, hi, step, dateTime);  // keeps ticks that sit on an edge up to rounding
+    const double slack = EdgeSlack(lo, hi, step, scale);  // keeps ticks that sit on an edge up to rounding
     const double k0 = std::ceil((lo - slack) / step);
     const double k1 = std::floor((hi + slack) / step);
     if (!(k1 - k0 + 1 <= maxCount))
@@ -134,12 +134,12 @@ std::vector<double> TickValues(double lo, double hi, double step, bool dateTime,
     return out;
 }
 
-std::vector<double> MinorTickValues(double lo, double hi, double step, int count, bool dateTime, int maxCount)
+std::vector<double> MinorTickValues(double lo, double hi, double step, int count, TickScale scale, int maxCount)
 {
     std::vector<double> out;
     if (count <= 0 || !(step > 0.0) || !(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi))
         return out;
-    const double slack = EdgeSlack(lo, hi, step, dateTime);
+    const double slack = EdgeSlack(lo, hi, step, scale);
     const double k0 = std::floor((lo - slack) / step);
     const double k1 = std::ceil((hi + slack) / step);
     if (!((k1 - k0) * count <= maxCount))

@@ -14,13 +14,17 @@ std::string FormatDateTimeLabel(const std::string& format, double dateTime);
 // then whole days) that is at least `increment` and leaves room for every label. 0 when hi <= lo.
 double ChooseLabelStep(double lo, double hi, int lengthPx, int labelExtentPx, double increment, bool dateTime);
 
+// What the values of an axis are: a scoped type, so that no count passed by position lands in it.
+enum class TickScale { Plain, DateTime };
+
 // The multiples of step inside [lo, hi], at most maxCount of them. A multiple within rounding error
 // outside an edge counts as inside and is given as that edge: a page that starts on a whole second of
-// a date-time far from 0 still gets its first label. With `dateTime` the edges are taken as whole
+// a date-time far from 0 still gets its first label. On a DateTime scale the edges are taken as whole
 // milliseconds, so a multiple less than half a millisecond (and a quarter step) off an edge is on it.
-std::vector<double> TickValues(double lo, double hi, double step, bool dateTime = false, int maxCount = 2000);
+std::vector<double> TickValues(double lo, double hi, double step, TickScale scale = TickScale::Plain,
+                               int maxCount = 2000);
 
 // `count` minor ticks between neighbouring major ticks, also before the first and after the last
 // major tick as far as they lie inside [lo, hi], with the edges taken as TickValues takes them.
-std::vector<double> MinorTickValues(double lo, double hi, double step, int count, bool dateTime = false,
+std::vector<double> MinorTickValues(double lo, double hi, double step, int count, TickScale scale = TickScale::Plain,
                                     int maxCount = 20000);

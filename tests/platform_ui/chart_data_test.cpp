@@ -230,6 +230,13 @@ TEST(ChartTicks, DateTimeLabels)
     for (const Case& c : cases) EXPECT_EQ(FormatDateTimeLabel(c.format, c.t), c.text) << c.format << " " << c.t;
 }
 
+// Whether TickValues and MinorTickValues take a value of type Scale as their scale, by position.
+template <typename Scale>
+constexpr bool kTakesAsScale = requires(Scale n) {
+    TickValues(0.0, 1.0, 0.1, n);
+    MinorTickValues(0.0, 1.0, 0.1, 4, n);
+};
+
 TEST(ChartTicks, LabelStepsAndTicks)
 {
     const double sec = 1.0 / 86400.0;
@@ -269,6 +276,9 @@ TEST(ChartTicks, LabelStepsAndTicks)
     // Far from 0, where k + 1 == k in doubles: a few ticks, no hang.
     EXPECT_LE(TickValues(1e20, 1e20 + 1e5, 1e4).size(), 11u);
     EXPECT_LE(MinorTickValues(1e20, 1e20 + 1e5, 1e4, 4).size(), 44u);
+    // A count passed by position never lands in the scale: such a call does not compile.
+    static_assert(!kTakesAsScale<int>);
+    static_assert(kTakesAsScale<TickScale>);
 }
 
 // A page of the time axis starts and ends on whole seconds; its first and last labels must be drawn
@@ -308,7 +318,7 @@ TEST(ChartTicks, APageGetsTheLabelsOnBothItsEdgesWhateverItsStart)
         lo += base;
         const double hi = lo + duration;
         const double step = ChooseLabelStep(lo, hi, 1100, 60, sec, true);
-        const std::vector<double> labels = TickValues(lo, hi, step, true);
+        const std::vector<double> labels = TickValues(lo, hi, step, TickScale::DateTime);
         EXPECT_EQ(int(labels.size()), c.labels);
         ASSERT_FALSE(labels.empty());
         EXPECT_EQ(FormatDateTimeLabel("hh:nn:ss", labels.front()), c.first);
@@ -359,7 +369,7 @@ TEST(ChartTicks, EveryPageOfAMonthLongLogKeepsItsEdgeLabels)
                     continue;
                 const double lo = start + base, hi = lo + duration;
                 const double step = ChooseLabelStep(lo, hi, 1100, 60, sec, true);
-                const std::vector<double> labels = TickValues(lo, hi, step, true);
+                const std::vector<double> labels = TickValues(lo, hi, step, TickScale::DateTime);
                 // The labels due, worked out in whole milliseconds.
                 const long long stepMs = std::llround(step * 86400000.0);
                 const long long loMs = ms(base) + (page - 1) * pageMs, hiMs = loMs + pageMs;
@@ -381,7 +391,7 @@ TEST(ChartTicks, EveryPageOfAMonthLongLogKeepsItsEdgeLabels)
                 EXPECT_EQ(FormatDateTimeLabel("hh:nn:ss", labels.front()), clockText(firstMs));
                 EXPECT_EQ(FormatDateTimeLabel("hh:nn:ss", labels.back()), clockText(lastMs));
                 // Minor ticks stay inside the page and between labels on its edges.
-                const std::vector<double> minor = MinorTickValues(lo, hi, step, 4, true);
+                const std::vector<double> minor = MinorTickValues(lo, hi, step, 4, TickScale::DateTime);
                 ASSERT_FALSE(minor.empty());
                 EXPECT_GE(minor.front(), lo);
                 EXPECT_LE(minor.back(), hi);
@@ -393,7 +403,7 @@ TEST(ChartTicks, EveryPageOfAMonthLongLogKeepsItsEdgeLabels)
     }
     // The half-millisecond allowance is the date-time axes' own: 5e-9 past a label is on it as a
     // date-time (0.4 ms), not as a plain value.
-    EXPECT_EQ(TickValues(5e-9, 10 * sec, sec, true).front(), 5e-9);
+    EXPECT_EQ(TickValues(5e-9, 10 * sec, sec, TickScale::DateTime).front(), 5e-9);
     EXPECT_EQ(TickValues(5e-9, 10 * sec, sec).front(), sec);
 }
 

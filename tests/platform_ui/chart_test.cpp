@@ -5,15 +5,19 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
 #include "platform/ui/Chart.h"
 #include "tests/platform_ui/ui_test_app.h"
+#include "tests/support/ScopedTZ.h"
 
 namespace {
 
@@ -181,6 +185,59 @@ TEST_F(ChartTest, DateTimeLabels)
     s->XValues().setDateTime(false);
     bottom.SetMinMax(0, 10);
     EXPECT_EQ(Texts(bottom.VisibleLabels()).front(), "0");
+}
+
+// Pages of a month-long log, their starts summed page after page as the main window sums them, keep
+// the labels of both their edges on the drawn axis, in the elapsed and in the clock display: the sum
+// drifts from the whole seconds by more than a plain value's rounding allowance from page 35,190 on.
+TEST_F(ChartTest, PagedDateTimeAxisLabelsBothEdgesOfEveryPage)
+{
+    test_support::ScopedTZ tz("UTC");
+    // A channel chart as the main window sets it up.
+    chart->setBounds(0, 0, 1170, 100);
+    chart->LeftAxis().setLabelsSize(70);
+    TChartAxis& bottom = chart->BottomAxis();
+    bottom.setDateTimeFormat("hh:nn:ss");
+    bottom.setAutomatic(false);
+    bottom.setIncrement(kSec);
+    bottom.setMinorTickCount(4);
+    TLineSeries* s = new TLineSeries(chart.get());
+    s->XValues().setDateTime(true);
+    const auto clockText = [](long long ms) {
+        ms %= 86400000;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60);
+        return std::string(buf);
+    };
+    const double duration = 5 * kSec;
+    const int pages = 31 * 86400 / 5 + 1;
+    for (const char* stamp : {static_cast<const char*>(nullptr), "2021-12-01T05:00:00.000Z"}) {
+        SCOPED_TRACE(stamp ? stamp : "elapsed");
+        const double base = stamp ? ISO8601ToDate(stamp) : 0.0;
+        const long long baseMs = std::llround(base * 86400000.0);
+        s->Clear();
+        s->AddXY(base, 0);
+        s->AddXY(base + 31.0, 0);
+        double start = 0;
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1)
+                start += duration;
+            // The first pages, those around the first one that drifts too far, then every 97th.
+            if (!(page <= 3 || std::abs(page - 35190) <= 2 || page % 97 == 0 || page == pages))
+                continue;
+            bottom.SetMinMax(start + base, start + base + duration);
+            const std::vector<std::string> texts = Texts(bottom.VisibleLabels());
+            const long long loMs = baseMs + (page - 1) * 5000LL;
+            const std::vector<std::string> due = {clockText(loMs),        clockText(loMs + 1000), clockText(loMs + 2000),
+                                                  clockText(loMs + 3000), clockText(loMs + 4000), clockText(loMs + 5000)};
+            if (texts != due) {
+                ADD_FAILURE() << "page " << page << ": " << texts.size() << " labels, "
+                              << (texts.empty() ? "" : texts.front() + " ... " + texts.back()) << "; due "
+                              << due.front() << " ... " << due.back();
+                break;
+            }
+        }
+    }
 }
 
 // AddXY keeps X ascending (a smaller X is inserted in order, its label and colour with it); index
