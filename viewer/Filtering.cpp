@@ -167,8 +167,10 @@ void TMainForm::C_IIRValueChange(TObject*)
         }
         // A frequency at or above half the rate is refused and its list put back to none. Above half, a
         // high-pass grows without bound into NaN (or acts as a lower cut-off folded back) and a band-stop
-        // gives NaN at multiples of the rate; at exactly half neither does what its name says: the
-        // high-pass passes nothing and the band-stop stops twice the band chosen.
+        // gives NaN at multiples of the rate. At exactly half the high-pass passes nothing, and the
+        // band-stop still removes the tone at half the rate, but its band has only its lower side and
+        // is about three quarters of the width chosen: -3 dB from 45.4 to 50 Hz for 50 Hz with 6 Hz at
+        // 100 Hz, where 200 Hz gives 47.0 to 53.0 Hz.
         const struct {
             double value;
             const char* message;

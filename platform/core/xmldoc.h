@@ -1,7 +1,9 @@
 #pragma once
-// XML document object over libxml2, in the shape of the form-designer platform's XML data binding:
-// a document holds the parsed tree; element nodes are wrapped by node objects whose class is chosen
-// by the parent's registry of child tags; typed bindings derive from TXMLNode / TXMLNodeCollection.
+// XML document object over libxml2, through which the annotation file is read: a document holds the
+// parsed tree of one file, and each element is reached through a node object whose class its parent
+// picks by the element's tag from the parent's registry of child tags. A file's own element types
+// (an annotation, its list of labels) are classes derived from TXMLNode or TXMLNodeCollection that
+// register their child tags and offer each child as a typed getter.
 //
 // Ownership: the document owns every node object and the libxml2 tree. A reference to a node
 // (std::shared_ptr<I>) shares ownership of the whole document, so holding any node keeps the
