@@ -232,7 +232,8 @@ TEST(ChartTicks, DateTimeLabels)
 
 // Whether TickValues and MinorTickValues take a value of type Scale as their scale, by position.
 template <typename Scale>
-constexpr bool kTakesAsScale = requires(Scale n) {
+constexpr bool kTakesAsScale = requires(Scale n)
+{
     TickValues(0.0, 1.0, 0.1, n);
     MinorTickValues(0.0, 1.0, 0.1, 4, n);
 };

@@ -228,8 +228,8 @@ TEST_F(ChartTest, PagedDateTimeAxisLabelsBothEdgesOfEveryPage)
             bottom.SetMinMax(start + base, start + base + duration);
             const std::vector<std::string> texts = Texts(bottom.VisibleLabels());
             const long long loMs = baseMs + (page - 1) * 5000LL;
-            const std::vector<std::string> due = {clockText(loMs),        clockText(loMs + 1000), clockText(loMs + 2000),
-                                                  clockText(loMs + 3000), clockText(loMs + 4000), clockText(loMs + 5000)};
+            std::vector<std::string> due;
+            for (long long k = 0; k <= 5; ++k) due.push_back(clockText(loMs + 1000 * k));
             if (texts != due) {
                 ADD_FAILURE() << "page " << page << ": " << texts.size() << " labels, "
                               << (texts.empty() ? "" : texts.front() + " ... " + texts.back()) << "; due "

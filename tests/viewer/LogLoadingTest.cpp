@@ -244,12 +244,11 @@ TEST_F(LogLoadingTest, AnEmptyLabelDrawsItsMarkWithoutText)
     create();
     const std::string log = MakeLog("Time,CH1", 200, 4, 1, Wave);
     auto strip = [&](const std::string& labelElement) {
-        write("annotation_0012.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data>\r\n"
-                                     "  <annotation_labels>\r\n    <annotation_label><id>1</id>" +
-                                         labelElement +
-                                         "</annotation_label>\r\n  </annotation_labels>\r\n"
-                                         "  <annotations>\r\n    " +
-                                         Annotation(100, 1) + "  </annotations>\r\n</data>\r\n");
+        const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<data>\r\n<annotation_labels>\r\n"
+                                "<annotation_label><id>1</id>" +
+                                labelElement + "</annotation_label>\r\n</annotation_labels>\r\n<annotations>\r\n" +
+                                Annotation(100, 1) + "</annotations>\r\n</data>\r\n";
+        write("annotation_0012.xml", xml);
         open(write("rec_0012.csv", log));
         Application->ProcessMessages();
         return form->ChartAnno->widget()->grab().toImage();
@@ -288,8 +287,7 @@ TEST_F(LogLoadingTest, AnEmptyLabelDrawsItsMarkWithoutText)
     EXPECT_GT(written(zero), 5);
 
     QImage firstEmpty;
-    for (const char* element :
-         {"<label></label>", "<label/>", "<label>   </label>", "<label><![CDATA[]]></label>"}) {
+    for (const char* element : {"<label></label>", "<label/>", "<label>   </label>", "<label><![CDATA[]]></label>"}) {
         SCOPED_TRACE(element);
         const QImage empty = strip(element);
         ASSERT_EQ(form->ChartAnno->Series(0)->Count(), 1);
