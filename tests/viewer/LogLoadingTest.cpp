@@ -253,8 +253,16 @@ TEST_F(LogLoadingTest, AnEmptyLabelDrawsItsMarkWithoutText)
         Application->ProcessMessages();
         return form->ChartAnno->widget()->grab().toImage();
     };
-    // The mark's box: the navy pixels' bounds; and the pixels of the text written in it.
+    // Pixels of one colour inside a rectangle; the mark's box is where the navy ones lie, and a text
+    // written in it is whatever inside is not navy.
+    auto count = [](const QImage& img, const QRect& r, QRgb colour) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return n;
+    };
     const QRgb navy = qRgb(0, 0, 128);
+    const QRgb triangle = toQColor(form->ChartAnno->Series(0)->color()).rgb();
     auto box = [&](const QImage& img) {
         QRect r;
         for (int y = 0; y < img.height(); ++y)
@@ -265,18 +273,9 @@ TEST_F(LogLoadingTest, AnEmptyLabelDrawsItsMarkWithoutText)
     };
     auto written = [&](const QImage& img) {
         const QRect r = box(img);
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) != (navy & 0xFFFFFF);
-        return n;
+        return r.width() * r.height() - count(img, r, navy);
     };
-    const QRgb triangle = toQColor(form->ChartAnno->Series(0)->color()).rgb();
-    auto triangles = [&](const QImage& img) {
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == (triangle & 0xFFFFFF);
-        return n;
-    };
+    auto triangles = [&](const QImage& img) { return count(img, img.rect(), triangle); };
 
     const QImage blink = strip("<label>blink</label>");
     ASSERT_EQ(form->ChartAnno->Series(0)->Count(), 1);
