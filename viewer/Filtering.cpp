@@ -1,7 +1,9 @@
 // Filtering and inversion of the shown curves. The charts are rebuilt from the raw sample vectors, which
 // are never changed: with the filter switch on through the IIR cascade (every channel from rest) and the
-// moving average, always with the sign of the inversion switch applied exactly once.
+// moving average, always with the sign of the inversion switch applied exactly once. A refused filter
+// choice puts its lists back to none, and the curves then show what the lists show.
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 #include "dsp/FiltFunc.h"
@@ -56,6 +58,44 @@ double MeanAround(const std::vector<double>& in, int n, std::size_t j)
     double sum = 0;
     for (std::ptrdiff_t k = lo; k <= hi; ++k) sum += in[static_cast<std::size_t>(k)];
     return sum / static_cast<double>(hi - lo + 1);
+}
+
+enum class FilterCheck { Accepted, PutBack, Refused };
+
+// Checks the choices of the filter lists as they stand. A refused one is told and its lists are put back
+// to none (PutBack); none is never refused, so checking again ends. Refused: the lists were all at none
+// already, and checking again would not help.
+FilterCheck CheckFilterChoice(TComboBox* lpfList, TComboBox* hpfList, TComboBox* bsfList)
+{
+    const double lpf = get_LPF_Value(lpfList->itemIndex());
+    const double hpf = get_HPF_Value(hpfList->itemIndex());
+    const double bsf = get_BSF_Value(bsfList->itemIndex());
+    const auto refuse = [](const char* message, std::initializer_list<TComboBox*> lists) {
+        Application->MessageBox(message, kInformation, MB_ICONINFORMATION);
+        bool putBack = false;
+        for (TComboBox* list : lists) {
+            putBack = putBack || list->itemIndex() != 0;
+            list->setItemIndex(0);
+        }
+        return putBack ? FilterCheck::PutBack : FilterCheck::Refused;
+    };
+    if (lpf != 0 && hpf != 0 && hpf > lpf)
+        return refuse(kBadCombination, {lpfList, hpfList});
+    // A frequency at or above half the rate is refused, the low-pass first. Above half, a high-pass grows
+    // without bound into NaN (or acts as a lower cut-off folded back) and a band-stop gives NaN at
+    // multiples of the rate. At exactly half the high-pass passes nothing, and the band-stop still removes
+    // the tone at half the rate, but its band has only its lower side and is about three quarters of the
+    // width chosen: -3 dB from 45.4 to 50 Hz for 50 Hz with 6 Hz at 100 Hz, where 200 Hz gives 47.0 to
+    // 53.0 Hz.
+    const struct {
+        double value;
+        const char* message;
+        TComboBox* list;
+    } limits[] = {{lpf, kLowPassTooHigh, lpfList}, {hpf, kHighPassTooHigh, hpfList}, {bsf, kBandStopTooHigh, bsfList}};
+    for (const auto& limit : limits)
+        if (limit.value >= 0.5 * G_Sample)
+            return refuse(limit.message, {limit.list});
+    return FilterCheck::Accepted;
 }
 
 }  // namespace
@@ -154,35 +194,18 @@ void TMainForm::C_IIRValueChange(TObject*)
 
     std::optional<MenuOffScope> menuOff;
     if (CK_IIR->checked()) {
+        // A refused choice puts its lists back to none, and the lists are checked again: a further
+        // refusal is shown in turn, and the curves then show what the lists show.
+        FilterCheck check;
+        while ((check = CheckFilterChoice(C_LPF, C_HPF, C_BSF)) == FilterCheck::PutBack) {
+        }
+        if (check == FilterCheck::Refused)
+            return;
         const double lpf = get_LPF_Value(C_LPF->itemIndex());
         const double hpf = get_HPF_Value(C_HPF->itemIndex());
         const double bsf = get_BSF_Value(C_BSF->itemIndex());
         const double bsfWidth = get_BSFWidth_Value(C_BSF_W->itemIndex());
         const int movAve = get_MoveAve_Value(C_MovAve->itemIndex());
-        if (lpf != 0 && hpf != 0 && hpf > lpf) {
-            Application->MessageBox(kBadCombination, kInformation, MB_ICONINFORMATION);
-            C_LPF->setItemIndex(0);
-            C_HPF->setItemIndex(0);
-            return;
-        }
-        // A frequency at or above half the rate is refused and its list put back to none. Above half, a
-        // high-pass grows without bound into NaN (or acts as a lower cut-off folded back) and a band-stop
-        // gives NaN at multiples of the rate. At exactly half the high-pass passes nothing, and the
-        // band-stop still removes the tone at half the rate, but its band has only its lower side and
-        // is about three quarters of the width chosen: -3 dB from 45.4 to 50 Hz for 50 Hz with 6 Hz at
-        // 100 Hz, where 200 Hz gives 47.0 to 53.0 Hz.
-        const struct {
-            double value;
-            const char* message;
-            TComboBox* list;
-        } limits[] = {{lpf, kLowPassTooHigh, C_LPF}, {hpf, kHighPassTooHigh, C_HPF}, {bsf, kBandStopTooHigh, C_BSF}};
-        for (const auto& limit : limits) {
-            if (limit.value >= 0.5 * G_Sample) {
-                Application->MessageBox(limit.message, kInformation, MB_ICONINFORMATION);
-                limit.list->setItemIndex(0);
-                return;
-            }
-        }
         const double sign = chk_Rev->checked() ? -1.0 : 1.0;
         // The menu stays off until the colour map of the new curves is drawn: both let the message loop run.
         menuOff.emplace(*this);

@@ -1,5 +1,6 @@
-// Filtering and inversion of a loaded log: the filter-choice checks, the IIR cascade per channel from
-// rest, the moving average at the channel's ends, the sign carried once, and work started during a pass.
+// Filtering and inversion of a loaded log: the filter-choice checks and the curves after a refusal, the
+// IIR cascade per channel from rest, the moving average at the channel's ends, the sign carried once, and
+// work started during a pass.
 #include <cmath>
 
 #include <QTimer>
@@ -22,6 +23,14 @@ protected:
         open(write("filt_1.csv", MakeLog("Time,CH1,CH2", rows, intervalMs, 2, RampAndOffset)));
         ASSERT_EQ(G_DataNum, rows);
     }
+    // The main window as at start, with no log: the filter switch restored on checks nothing before the
+    // load (an earlier case's log would still count otherwise).
+    void createWithNoLog(const std::string& ini)
+    {
+        G_McpCnt = 0;
+        create(ini);
+        EXPECT_TRUE(recorder.messages.empty()) << "a check before the load";
+    }
     void setFilters(int lpf, int hpf, int bsf, int bsfWidth, int movAve)
     {
         form->C_LPF->setItemIndex(lpf);
@@ -30,14 +39,33 @@ protected:
         form->C_BSF_W->setItemIndex(bsfWidth);
         form->C_MovAve->setItemIndex(movAve);
     }
-    // One refusal: its message as information, and the curves as they were.
-    void expectRefused(const char* message, const std::vector<double>& before)
+    // The refusals in order, each as information, and both channels filtered by what the lists now say.
+    void expectRefused(const std::vector<std::string>& messages, double sign = 1.0)
     {
-        ASSERT_EQ(recorder.messages.size(), 1u);
-        EXPECT_EQ(recorder.messages[0].text, message);
-        EXPECT_EQ(recorder.messages[0].caption, "information");
-        EXPECT_EQ(recorder.messages[0].flags, MB_ICONINFORMATION);
-        EXPECT_EQ(ys(1), before) << "the curves stay";
+        std::vector<std::string> shown;
+        for (const auto& m : recorder.messages) {
+            shown.push_back(m.text);
+            EXPECT_EQ(m.caption, "information");
+            EXPECT_EQ(m.flags, MB_ICONINFORMATION);
+        }
+        EXPECT_EQ(shown, messages);
+        for (int ch = 1; ch <= 2; ++ch) {
+            SCOPED_TRACE("CH" + std::to_string(ch));
+            EXPECT_EQ(ys(ch), expected(*G_RawData_CH[ch - 1], get_LPF_Value(form->C_LPF->itemIndex()),
+                                       get_HPF_Value(form->C_HPF->itemIndex()), get_BSF_Value(form->C_BSF->itemIndex()),
+                                       get_BSFWidth_Value(form->C_BSF_W->itemIndex()),
+                                       get_MoveAve_Value(form->C_MovAve->itemIndex()), sign));
+        }
+    }
+    // The list position whose value is `value`, from the filter tables (0 is none).
+    static int positionOf(double (*valueAt)(int), double value)
+    {
+        for (int p = 0; p < 20; ++p) {
+            if (valueAt(p) == value)
+                return p;
+        }
+        ADD_FAILURE() << value << " is in no list";
+        return 0;
     }
     // What the charts must show: the cascade from rest, then the signed moving average.
     static std::vector<double> expected(const std::vector<double>& raw, double lpf, double hpf, double bsf,
@@ -81,14 +109,13 @@ TEST_F(FilteringTest, FilterChoicesAreCheckedAgainstEachOtherAndHalfTheRate)
         SCOPED_TRACE(std::to_string(c.intervalMs) + " ms, " + std::to_string(c.lpf) + "/" + std::to_string(c.hpf));
         create();
         load(300, c.intervalMs);
-        const std::vector<double> before = ys(1);
         setFilters(0, 0, 0, 0, 0);
         form->CK_IIR->setChecked(true);  // runs the pass with every stage off
         recorder.messages.clear();
         form->C_HPF->setItemIndex(c.hpf);
         form->C_LPF->SelectItem(c.lpf);
         if (c.message) {
-            expectRefused(c.message, before);
+            expectRefused({c.message});
         } else {
             EXPECT_TRUE(recorder.messages.empty());
             EXPECT_EQ(ys(1), expected(G_RawData_CH1, get_LPF_Value(c.lpf), get_HPF_Value(c.hpf), 0, 2, 0, 1));
@@ -101,7 +128,8 @@ TEST_F(FilteringTest, FilterChoicesAreCheckedAgainstEachOtherAndHalfTheRate)
 }
 
 // A high-pass or a band-stop at or above half the rate is refused as the low-pass is, after it, so that
-// no stage turns every sample into NaN or infinity; below half the rate the curves are filtered.
+// no stage turns every sample into NaN or infinity; below half the rate the curves are filtered. What a
+// refusal leaves in the lists is checked again and may be refused in turn.
 TEST_F(FilteringTest, HighPassAndBandStopAtOrAboveHalfTheRateAreRefused)
 {
     const char* const kLowPass = "LPFにサンプリング周波数の1/2以上の値を設定できません";
@@ -109,22 +137,24 @@ TEST_F(FilteringTest, HighPassAndBandStopAtOrAboveHalfTheRateAreRefused)
     const char* const kBandStop = "BSFにサンプリング周波数の1/2以上の値を設定できません";
     struct Case {
         int intervalMs;
-        int lpf, hpf, bsf;    // list positions
-        const char* message;  // none: accepted
+        int lpf, hpf, bsf;                  // list positions
+        std::vector<std::string> messages;  // none: accepted
         int lpfAfter, hpfAfter, bsfAfter;
     };
     const Case cases[] = {
-        {40, 0, 1, 0, kHighPass, 0, 0, 0},  // 12.5 Hz at 25 Hz: exactly half
-        {39, 0, 1, 0, nullptr, 0, 1, 0},    // 12.5 Hz at 25.6 Hz
-        {67, 0, 2, 0, kHighPass, 0, 0, 0},  // 7.5 Hz at 14.9 Hz
-        {999, 0, 6, 0, nullptr, 0, 6, 0},   // 0.1 Hz at 1.001 Hz
-        {20, 0, 0, 1, kBandStop, 0, 0, 0},  // 50 Hz at 50 Hz
-        {10, 0, 0, 1, kBandStop, 0, 0, 0},  // 50 Hz at 100 Hz: exactly half
-        {9, 0, 0, 1, nullptr, 0, 0, 1},     // 50 Hz at 111 Hz
-        {9, 0, 0, 2, kBandStop, 0, 0, 0},   // 60 Hz at 111 Hz
-        {8, 0, 0, 2, nullptr, 0, 0, 2},     // 60 Hz at 125 Hz
-        {40, 5, 1, 1, kLowPass, 0, 1, 1},   // 13 Hz low-pass at 25 Hz: the low-pass is named first
-        {40, 0, 1, 1, kHighPass, 0, 0, 1},  // then the high-pass, before the band-stop
+        {40, 0, 1, 0, {kHighPass}, 0, 0, 0},  // 12.5 Hz at 25 Hz: exactly half
+        {39, 0, 1, 0, {}, 0, 1, 0},           // 12.5 Hz at 25.6 Hz
+        {67, 0, 2, 0, {kHighPass}, 0, 0, 0},  // 7.5 Hz at 14.9 Hz
+        {999, 0, 6, 0, {}, 0, 6, 0},          // 0.1 Hz at 1.001 Hz
+        {20, 0, 0, 1, {kBandStop}, 0, 0, 0},  // 50 Hz at 50 Hz
+        {10, 0, 0, 1, {kBandStop}, 0, 0, 0},  // 50 Hz at 100 Hz: exactly half
+        {9, 0, 0, 1, {}, 0, 0, 1},            // 50 Hz at 111 Hz
+        {9, 0, 0, 2, {kBandStop}, 0, 0, 0},   // 60 Hz at 111 Hz
+        {8, 0, 0, 2, {}, 0, 0, 2},            // 60 Hz at 125 Hz
+        {9, 0, 5, 2, {kBandStop}, 0, 5, 0},   // 60 Hz at 111 Hz: the 0.5 Hz high-pass stays applied
+        // 13 Hz low-pass, 12.5 Hz high-pass and 50 Hz band-stop at 25 Hz: named in that order.
+        {40, 5, 1, 1, {kLowPass, kHighPass, kBandStop}, 0, 0, 0},
+        {40, 0, 1, 1, {kHighPass, kBandStop}, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.intervalMs) + " ms, " + std::to_string(c.lpf) + "/" + std::to_string(c.hpf) +
@@ -133,13 +163,12 @@ TEST_F(FilteringTest, HighPassAndBandStopAtOrAboveHalfTheRateAreRefused)
         load(300, c.intervalMs);
         setFilters(0, 0, 0, 0, 0);
         form->CK_IIR->setChecked(true);  // runs the pass with every stage off
-        const std::vector<double> before = ys(1);
         recorder.messages.clear();
         form->C_LPF->setItemIndex(c.lpf);
         form->C_HPF->setItemIndex(c.hpf);
         form->C_BSF->SelectItem(c.bsf);
-        if (c.message) {
-            expectRefused(c.message, before);
+        if (!c.messages.empty()) {
+            expectRefused(c.messages);
         } else {
             EXPECT_TRUE(recorder.messages.empty());
             for (int ch = 1; ch <= 2; ++ch) {
@@ -156,18 +185,110 @@ TEST_F(FilteringTest, HighPassAndBandStopAtOrAboveHalfTheRateAreRefused)
         form.reset();
     }
 
-    // A load with the filter switch on meets the same check: a 50 Hz log with the 50 Hz band-stop shows
-    // its raw curves.
+    // A load with the filter switch on meets the same check: a 50 Hz log with the 50 Hz band-stop and the
+    // 0.5 Hz high-pass shows the high-pass alone, and tells once.
     recorder.messages.clear();
-    create("[FILTER]\r\nENABLE=1\r\nLPF=0\r\nHPF=0\r\nBSF=1\r\nBSF_W=0\r\nMVMEAN=0\r\n");
+    createWithNoLog("[FILTER]\r\nENABLE=1\r\nLPF=0\r\nHPF=5\r\nBSF=1\r\nBSF_W=0\r\nMVMEAN=0\r\n");
     open(write("fifty_1.csv", MakeLog("Time,CH1,CH2", 300, 20, 2, RampAndOffset)));
-    ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].text, kBandStop);
-    EXPECT_EQ(form->C_BSF->itemIndex(), 0);
     EXPECT_EQ(G_DataNum, 300);
-    EXPECT_EQ(ys(1), G_RawData_CH1);
-    EXPECT_EQ(ys(2), G_RawData_CH2);
+    EXPECT_EQ(form->C_BSF->itemIndex(), 0);
+    EXPECT_EQ(form->C_HPF->itemIndex(), 5);
+    expectRefused({kBandStop});
     EXPECT_TRUE(form->C_BSF->enabled());
+}
+
+// A refused choice of the user's leaves the curves filtered by what the lists now say, not by the filters
+// applied before it.
+TEST_F(FilteringTest, RefusedChoiceShowsTheCurvesOfTheListsAsTheyAreLeft)
+{
+    struct Case {
+        const char* what;
+        int intervalMs;
+        double lpf, hpf;              // applied first, through the lists
+        TComboBox* TMainForm::*list;  // then the user's choice
+        double (*valueAt)(int);
+        double chosen;
+        const char* message;
+        double lpfAfter, hpfAfter;  // what the curves then show
+    };
+    const Case cases[] = {
+        {"12.5 Hz high-pass above an 8 Hz low-pass", 4, 8, 0.1, &TMainForm::C_HPF, get_HPF_Value, 12.5,
+         "フィルター設定の組み合わせが不正です", 0, 0},
+        {"50 Hz low-pass at 100 Hz", 10, 30, 0.5, &TMainForm::C_LPF, get_LPF_Value, 50,
+         "LPFにサンプリング周波数の1/2以上の値を設定できません", 0, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.messages.clear();
+        create();
+        load(3000, c.intervalMs);
+        setFilters(0, 0, 0, 0, 0);
+        form->CK_IIR->Click();
+        form->C_HPF->SelectItem(positionOf(get_HPF_Value, c.hpf));
+        form->C_LPF->SelectItem(positionOf(get_LPF_Value, c.lpf));
+        ASSERT_TRUE(recorder.messages.empty());
+        ASSERT_EQ(ys(1), expected(G_RawData_CH1, c.lpf, c.hpf, 0, 2, 0, 1));
+
+        (form.get()->*c.list)->SelectItem(positionOf(c.valueAt, c.chosen));
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0].text, c.message);
+        EXPECT_EQ(recorder.messages[0].caption, "information");
+        EXPECT_EQ(recorder.messages[0].flags, MB_ICONINFORMATION);
+        EXPECT_EQ(form->C_LPF->itemIndex(), positionOf(get_LPF_Value, c.lpfAfter));
+        EXPECT_EQ(form->C_HPF->itemIndex(), positionOf(get_HPF_Value, c.hpfAfter));
+        for (int ch = 1; ch <= 2; ++ch) {
+            SCOPED_TRACE("CH" + std::to_string(ch));
+            EXPECT_EQ(ys(ch), expected(*G_RawData_CH[ch - 1], c.lpfAfter, c.hpfAfter, 0, 2, 0, 1));
+        }
+        EXPECT_TRUE(form->C_LPF->enabled());
+        form.reset();
+    }
+}
+
+// Wherever the check runs, a refusal and the one that follows it are told in order, and the curves keep
+// the moving average and the sign. 0.5 Hz low-pass, 1.5 Hz high-pass, 50 Hz band-stop of 6 Hz and a
+// moving average of 4 at 100 Hz.
+TEST_F(FilteringTest, ChainedRefusalsAreToldInTurnWhereverTheCheckRuns)
+{
+    const std::string kNone = "[FILTER]\r\nENABLE=1\r\nLPF=0\r\nHPF=0\r\nBSF=0\r\nBSF_W=0\r\nMVMEAN=0\r\n";
+    struct Case {
+        const char* what;
+        std::string ini;
+        std::function<void()> check;  // none: the load checks
+        double sign;
+    };
+    const Case cases[] = {
+        {"a list chosen", kNone, [this] { form->C_BSF->SelectItem(1); }, 1},
+        {"the filter switch turned on", kNone,
+         [this] {
+             form->CK_IIR->Click();
+             form->CK_IIR->Click();
+         },
+         1},
+        {"the inversion switch", kNone, [this] { form->chk_Rev->Click(); }, -1},
+        {"a load", "[FILTER]\r\nENABLE=1\r\nLPF=8\r\nHPF=4\r\nBSF=1\r\nBSF_W=1\r\nMVMEAN=2\r\n", nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.messages.clear();
+        createWithNoLog(c.ini);
+        load(300, 10);
+        if (c.check) {
+            ASSERT_TRUE(recorder.messages.empty());
+            setFilters(8, 4, 1, 1, 2);
+            c.check();
+        }
+        expectRefused({"フィルター設定の組み合わせが不正です", "BSFにサンプリング周波数の1/2以上の値を設定できません"},
+                      c.sign);
+        EXPECT_EQ(form->C_LPF->itemIndex(), 0);
+        EXPECT_EQ(form->C_HPF->itemIndex(), 0);
+        EXPECT_EQ(form->C_BSF->itemIndex(), 0);
+        EXPECT_EQ(form->C_BSF_W->itemIndex(), 1);
+        EXPECT_EQ(form->C_MovAve->itemIndex(), 2);
+        EXPECT_TRUE(form->CK_IIR->checked());
+        EXPECT_TRUE(form->C_LPF->enabled());
+        form.reset();
+    }
 }
 
 TEST_F(FilteringTest, ShownCurvesCarryTheFilterTheMovingAverageAndTheSignOnce)

@@ -471,6 +471,29 @@ TEST_F(SpectrogramTest, FilterListChangeKeepsTheMenuDisabledUntilTheMapIsDrawn)
     EXPECT_TRUE(form->B_DataConvert->enabled());
 }
 
+// A refused filter choice in the colour-map display computes the map again from the curves that the
+// lists now give: at 100 Hz a 50 Hz low-pass is refused, and CH2's 30 Hz tone is no longer halved by the
+// 30 Hz low-pass applied before.
+TEST_F(SpectrogramTest, RefusedFilterChoiceComputesTheMapOfTheCurvesTheListsNowGive)
+{
+    start();
+    load(20000, 10);
+    form->R_CH2->Click();
+    form->CK_IIR->Click();  // the default 30 Hz low-pass and 0.5 Hz high-pass
+    showMap();
+    const std::vector<fft_result> before = G_WavletResult;
+    recorder.messages.clear();
+    form->C_LPF->SelectItem(2);  // 50 Hz
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(form->C_LPF->itemIndex(), 0);
+    EXPECT_TRUE(form->WaveletCanvas->visible());
+    const std::vector<fft_result> frames = expectedFrames(1, 256, 64, 1);
+    ASSERT_EQ(G_WavletResult.size(), frames.size());
+    for (size_t f = 0; f < frames.size(); ++f) ASSERT_EQ(G_WavletResult[f].power, frames[f].power) << f;
+    // 30 Hz is bin 30 / (100 / 256) = 76.8.
+    EXPECT_GT(G_WavletResult[10].power[77], 1.5 * before[10].power[77]);
+}
+
 // A load, a filter pass and the redraw after an inversion change let the message loop run. A click on an
 // enabled control that starts work (a disabled one takes no click) starts nothing inside them; the
 // display switch takes effect with the map that the work computes when it ends.
