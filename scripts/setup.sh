@@ -12,6 +12,7 @@ packages=(
   fonts-ipafont-gothic
   fonts-wine  # Tahoma's metrics, which the windows' designed sizes assume
   tzdata  # named zones for the tests of stamps across daylight-saving changes
+  locales  # localedef, for the tests under the users' own locales
   xvfb xauth
 )
 

@@ -4,12 +4,14 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -279,7 +281,181 @@ bool isPlainCLocale(const char* name)
     return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 || std::strncmp(name, "C.", 2) == 0;
 }
 
+// One piece of a strftime format: literal text, or a conversion with its flags, width and E/O modifier.
+struct FormatPiece {
+    bool conversion;
+    std::string text;  // the literal, or the flags and width of the conversion
+    char modifier;     // 'E', 'O' or 0
+    char letter;
+};
+
+std::vector<FormatPiece> splitFormat(std::string_view fmt)
+{
+    std::vector<FormatPiece> pieces;
+    size_t i = 0;
+    while (i < fmt.size()) {
+        if (fmt[i] != '%' || i + 1 >= fmt.size()) {
+            if (pieces.empty() || pieces.back().conversion)
+                pieces.push_back({false, "", 0, 0});
+            pieces.back().text += fmt[i++];
+            continue;
+        }
+        FormatPiece p{true, "", 0, 0};
+        ++i;
+        while (i < fmt.size() && std::strchr("_-0^#", fmt[i])) p.text += fmt[i++];
+        while (i < fmt.size() && digit(fmt[i])) p.text += fmt[i++];
+        if (i < fmt.size() && (fmt[i] == 'E' || fmt[i] == 'O'))
+            p.modifier = fmt[i++];
+        if (i >= fmt.size())
+            break;
+        p.letter = fmt[i++];
+        pieces.push_back(p);
+    }
+    return pieces;
+}
+
+// The composite conversions spelled out, so that their parts are judged one by one.
+std::string expandComposites(std::string_view fmt, std::string_view amPmFormat)
+{
+    std::string out;
+    for (const FormatPiece& p : splitFormat(fmt)) {
+        if (!p.conversion) {
+            out += p.text;
+            continue;
+        }
+        switch (p.modifier ? 0 : p.letter) {
+        case 'D': out += "%m/%d/%y"; break;
+        case 'F': out += "%Y-%m-%d"; break;
+        case 'T': out += "%H:%M:%S"; break;
+        case 'R': out += "%H:%M"; break;
+        case 'r': out += amPmFormat.empty() ? "%I:%M:%S %p" : expandComposites(amPmFormat, {}); break;
+        default:
+            out += '%';
+            out += p.text;
+            if (p.modifier)
+                out += p.modifier;
+            out += p.letter;
+        }
+    }
+    return out;
+}
+
+bool asciiWithoutLetters(std::string_view text)
+{
+    for (unsigned char ch : text)
+        if (ch >= 0x80 || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))
+            return false;
+    return true;
+}
+
+// An AM/PM marker that the 12-hour clock can show: short, in plain letters, and there at all (without
+// one, 10:00 in the evening would read as the morning).
+bool showableMarker(const char* marker)
+{
+    if (!marker)
+        return false;
+    const std::string_view text(marker);
+    if (text.empty() || text.size() > 4 || text.find_first_not_of(' ') == std::string_view::npos)
+        return false;
+    for (unsigned char ch : text)
+        if (ch >= 0x80)
+            return false;
+    return true;
+}
+
 }  // namespace
+
+// glibc has no short date: its date format is the only one, and for Japanese, Chinese, Korean and some
+// others it spells the units out in words or names the month ("%Y年%m月%d日", "%d %b, %Y"). A short
+// date is numbers only, so such a format gives way to year, month and day in the locale's order with
+// "/" between them. A numeric format stays as it is, with a four-digit year.
+//
+//     locale's format     short date
+//     %d.%m.%Y            %d.%m.%Y
+//     %d/%m/%y            %d/%m/%Y
+//     %D                  %m/%d/%Y
+//     %Y年%m月%d日         %Y/%m/%d
+//     %d %b, %Y           %d/%m/%Y
+std::string ShortDateFormat(std::string_view localeFormat)
+{
+    const std::vector<FormatPiece> pieces = splitFormat(expandComposites(localeFormat, {}));
+    bool numeric = true;
+    std::string order;  // 'y', 'm', 'd' as the format first names them
+    std::string kept;
+    for (const FormatPiece& p : pieces) {
+        if (!p.conversion) {
+            numeric = numeric && asciiWithoutLetters(p.text);
+            kept += p.text;
+            continue;
+        }
+        char part = 0;
+        if (std::strchr("YyCGg", p.letter))
+            part = 'y';
+        else if (std::strchr("mbBh", p.letter))
+            part = 'm';
+        else if (std::strchr("de", p.letter))
+            part = 'd';
+        const bool plainNumber = !p.modifier && std::strchr("Yymde", p.letter);
+        if (!plainNumber || (part && order.find(part) != std::string::npos))
+            numeric = false;
+        if (part && order.find(part) == std::string::npos)
+            order += part;
+        kept += '%';
+        kept += p.text;
+        kept += p.letter == 'y' ? 'Y' : p.letter;
+    }
+    if (numeric && order.size() == 3)
+        return kept;
+    for (char part : {'y', 'm', 'd'})
+        if (order.find(part) == std::string::npos)
+            order += part;
+    std::string fmt;
+    for (char part : order) {
+        if (!fmt.empty())
+            fmt += '/';
+        fmt += part == 'y' ? "%Y" : (part == 'm' ? "%m" : "%d");
+    }
+    return fmt;
+}
+
+// The long time from the locale's time format: hours, minutes and seconds in numbers, with the AM/PM
+// marker where the locale has a short one in plain letters ("AM", "a.m."). A zone name is left out (the
+// start time is a wall clock of the log); a format with words or other letters ("%H時%M分%S秒",
+// "kl. %H.%M"), or a 12-hour clock whose markers cannot be shown, gives way to "%H:%M:%S". amPmFormat is
+// the locale's 12-hour format that "%r" stands for.
+std::string LongTimeFormat(std::string_view localeFormat, std::string_view amPmFormat, bool markersShown)
+{
+    std::string kept;
+    bool numeric = true;
+    std::string parts;
+    for (const FormatPiece& p : splitFormat(expandComposites(localeFormat, amPmFormat))) {
+        if (!p.conversion) {
+            numeric = numeric && asciiWithoutLetters(p.text);
+            kept += p.text;
+            continue;
+        }
+        if (!p.modifier && (p.letter == 'Z' || p.letter == 'z'))
+            continue;
+        if (p.modifier || !std::strchr("HIklMSp", p.letter) || (p.letter == 'p' && !markersShown))
+            numeric = false;
+        if (std::strchr("HIkl", p.letter))
+            parts += 'h';
+        else if (p.letter == 'M' || p.letter == 'S')
+            parts += p.letter;
+        kept += '%';
+        kept += p.text;
+        kept += p.letter;
+    }
+    // The zone's place leaves its blanks behind.
+    const size_t first = kept.find_first_not_of(' ');
+    const size_t last = kept.find_last_not_of(' ');
+    kept = first == std::string::npos ? std::string() : kept.substr(first, last - first + 1);
+    std::string sortedParts = parts;
+    std::sort(sortedParts.begin(), sortedParts.end());
+    if (numeric && sortedParts == "MSh")
+        return kept;
+    return "%H:%M:%S";
+}
 
 TDateTime EncodeTime(int hour, int min, int sec, int msec)
 {
@@ -356,27 +532,19 @@ int CompareDateTime(TDateTime a, TDateTime b)
 std::string DateTimeToStr(TDateTime t)
 {
     const Civil c = splitMs(DateTimeToMilliSeconds(t));
-    struct tm tmv = toTm(c);
-    {
-        // Zone name and DST flag for formats that show them; the wall clock stays as given.
-        struct tm probe = tmv;
-        errno = 0;
-        if (!(mktime(&probe) == static_cast<time_t>(-1) && errno != 0)) {
-            tmv.tm_isdst = probe.tm_isdst;
-            tmv.tm_gmtoff = probe.tm_gmtoff;
-            tmv.tm_zone = probe.tm_zone;
-        }
-    }
+    const struct tm tmv = toTm(c);
     // The C and POSIX locales only know the US two-digit-year date; use year/month/day instead.
-    const char* dateFmt = "%Y/%m/%d";
-    const char* timeFmt = "%H:%M:%S";
+    std::string dateFmt = "%Y/%m/%d";
+    std::string timeFmt = "%H:%M:%S";
     if (!isPlainCLocale(std::setlocale(LC_TIME, nullptr))) {
         const char* d = nl_langinfo(D_FMT);
         const char* tf = nl_langinfo(T_FMT);
+        const char* ampm = nl_langinfo(T_FMT_AMPM);
+        const bool markersShown = showableMarker(nl_langinfo(AM_STR)) && showableMarker(nl_langinfo(PM_STR));
         if (d && *d)
-            dateFmt = d;
+            dateFmt = ShortDateFormat(d);
         if (tf && *tf)
-            timeFmt = tf;
+            timeFmt = LongTimeFormat(tf, ampm ? ampm : "", markersShown);
     }
     std::string fmt = dateFmt;
     // As the platform does, midnight exactly shows the date alone.

@@ -39,4 +39,9 @@ TDateTime MilliSecondsToDateTime(int64_t ms);
 int64_t MilliSecondsBetween(TDateTime a, TDateTime b);  // whole ms, never negative
 int CompareDateTime(TDateTime a, TDateTime b);          // -1, 0, 1 at millisecond resolution
 std::string DateTimeToStr(TDateTime t);                 // user's short date + long time format
+// The user's short date and long time as strftime formats, from the C library locale's date format,
+// time format, its 12-hour time format ("%r") and whether its AM/PM markers can be shown (short, plain
+// ASCII): numbers only, a four-digit year, no zone name.
+std::string ShortDateFormat(std::string_view localeFormat);
+std::string LongTimeFormat(std::string_view localeFormat, std::string_view amPmFormat, bool markersShown);
 TDateTime Now();

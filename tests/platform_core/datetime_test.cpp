@@ -260,6 +260,47 @@ TEST(DateTimeToStr, ShowsDateAndTimeInTheCLocale)
     EXPECT_EQ(DateTimeToStr(kDec1st2021), "2021/12/01");
 }
 
+// glibc's date and time formats as they come, and the short date and long time shown of them: numbers
+// only, a four-digit year, no zone, and a 12-hour clock only with a marker that can be shown.
+TEST(DateTimeToStr, ShortDateAndLongTimeFromTheLocalesFormats)
+{
+    const struct {
+        const char* locale;
+        const char* format;
+        const char* shortDate;
+    } dates[] = {
+        {"de_DE", "%d.%m.%Y", "%d.%m.%Y"},        {"en_GB", "%d/%m/%y", "%d/%m/%Y"},
+        {"en_US", "%m/%d/%Y", "%m/%d/%Y"},        {"a %D user", "%D", "%m/%d/%Y"},
+        {"hu_HU", "%Y.%m.%d.", "%Y.%m.%d."},      {"es_US", "%-d/%-m/%y", "%-d/%-m/%Y"},
+        {"ja_JP", "%Y年%m月%d日", "%Y/%m/%d"},    {"ko_KR", "%Y년 %m월 %d일", "%Y/%m/%d"},
+        {"en_IN", "%d %b, %Y", "%d/%m/%Y"},       {"en_ZA/US", "%A, %B %d, %Y", "%m/%d/%Y"},
+        {"th_TH", "%d/%m/%Ey", "%d/%m/%Y"},       {"fa_IR", "%Oy/%Om/%Od", "%Y/%m/%d"},
+    };
+    for (const auto& d : dates) EXPECT_EQ(ShortDateFormat(d.format), d.shortDate) << d.locale;
+
+    const struct {
+        const char* locale;
+        const char* format;
+        const char* amPmFormat;
+        bool markersShown;
+        const char* longTime;
+    } times[] = {
+        {"de_DE", "%T", "", true, "%H:%M:%S"},
+        {"en_US", "%r", "%I:%M:%S %p", true, "%I:%M:%S %p"},
+        {"en_IN", "%I:%M:%S %p %Z", "", true, "%I:%M:%S %p"},
+        {"en_AU", "%Z %I:%M:%S %p", "", true, "%I:%M:%S %p"},
+        {"es_US", "%l:%M:%S %p", "", true, "%l:%M:%S %p"},
+        {"fi_FI", "%H.%M.%S", "", true, "%H.%M.%S"},
+        {"ja_JP", "%H時%M分%S秒", "", true, "%H:%M:%S"},
+        {"ko_KR", "%H시 %M분 %S초", "", true, "%H:%M:%S"},
+        {"da_DK (no seconds)", "kl. %H.%M %z", "", true, "%H:%M:%S"},
+        {"a 12-hour clock whose markers are words", "%I:%M:%S %p", "", false, "%H:%M:%S"},
+        {"alternative digits", "%OH:%OM:%OS", "", true, "%H:%M:%S"},
+    };
+    for (const auto& t : times)
+        EXPECT_EQ(LongTimeFormat(t.format, t.amPmFormat, t.markersShown), t.longTime) << t.locale;
+}
+
 TEST(Now, IsTheLocalWallClock)
 {
     ScopedTZ tz("JST-9");

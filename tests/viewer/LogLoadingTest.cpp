@@ -11,7 +11,9 @@
 #include "measurement/csvReader.h"
 #include "platform/core/files.h"
 #include "platform/ui/QtBridge.h"
+#include "tests/support/Locale.h"
 #include "tests/viewer/LogViewTestSupport.h"
+#include "tests/viewer/TextFit.h"
 
 namespace {
 
@@ -130,6 +132,49 @@ TEST_F(LogLoadingTest, ClockTimeChosenBeforeTheLoadPutsTheFirstPointAtTheFirstRo
     EXPECT_NEAR((series(1)->XValue(19) - first) * kMsPerDay, 76.0, 1e-3);
     EXPECT_EQ(form->L_MeasureTime->caption(), DateTimeToStr(first));
     EXPECT_EQ(shownStart(), first);
+}
+
+// The start time as a Japanese (or any other) desktop shows it: in the user's own glibc locale, which
+// spells the date and time out in words for Japanese, Chinese and Korean, and writes a two-digit year
+// for British English. The caption is a short date with a four-digit year and a numeric time, and it
+// ends before the "サンプリングレート" label to its right covers it.
+TEST_F(LogLoadingTest, StartTimeReadsWholeInTheUsersLocale)
+{
+    struct Case {
+        const char* locale;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"C", "2021/12/01 10:00:00"},
+        {"ja_JP.UTF-8", "2021/12/01 10:00:00"},
+        {"zh_CN.UTF-8", "2021/12/01 10:00:00"},
+        {"ko_KR.UTF-8", "2021/12/01 10:00:00"},
+        {"en_US.UTF-8", "12/01/2021 10:00:00 AM"},
+        {"de_DE.UTF-8", "01.12.2021 10:00:00"},
+        {"fr_FR.UTF-8", "01/12/2021 10:00:00"},
+        {"en_GB.UTF-8", "01/12/2021 10:00:00"},
+    };
+    test_support::TempDir locales("start_time_locales");
+    const std::string failed =
+        test_support::BuildLocales(locales.Root(), {"ja_JP", "zh_CN", "ko_KR", "en_US", "de_DE", "fr_FR", "en_GB"});
+    ASSERT_EQ(failed, "") << "the locales of this test are built here, with localedef";
+
+    const std::string path = write("locale_1.csv", MakeLog("Time,CH1", 20, 4, 1, Wave));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const test_support::ScopedLocale locale(locales.Root(), c.locale);
+        ASSERT_TRUE(locale.Ok());
+        create();
+        open(path);
+        ASSERT_EQ(G_DataNum, 20);
+        const TLabel& shown = *form->L_MeasureTime;
+        EXPECT_EQ(shown.caption(), c.caption);
+        const QString text = QString::fromStdString(shown.caption());
+        const int end = shown.left() + text_fit_detail::InkWidth(shown.widget()->font(), text);
+        EXPECT_LE(end, form->Label4->left()) << "\"" << shown.caption() << "\" ends at x = " << end;
+        form.reset();
+        MainForm = nullptr;
+    }
 }
 
 TEST_F(LogLoadingTest, InversionClickedDuringTheLoadGivesAWhollyInvertedOrWhollyUprightView)
