@@ -4,7 +4,6 @@
 
 #include <langinfo.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -427,7 +426,7 @@ std::string LongTimeFormat(std::string_view localeFormat, std::string_view amPmF
 {
     std::string kept;
     bool numeric = true;
-    std::string parts;
+    int hours = 0, minutes = 0, seconds = 0;
     for (const FormatPiece& p : splitFormat(expandComposites(localeFormat, amPmFormat))) {
         if (!p.conversion) {
             numeric = numeric && asciiWithoutLetters(p.text);
@@ -438,10 +437,9 @@ std::string LongTimeFormat(std::string_view localeFormat, std::string_view amPmF
             continue;
         if (p.modifier || !std::strchr("HIklMSp", p.letter) || (p.letter == 'p' && !markersShown))
             numeric = false;
-        if (std::strchr("HIkl", p.letter))
-            parts += 'h';
-        else if (p.letter == 'M' || p.letter == 'S')
-            parts += p.letter;
+        hours += std::strchr("HIkl", p.letter) != nullptr;
+        minutes += p.letter == 'M';
+        seconds += p.letter == 'S';
         kept += '%';
         kept += p.text;
         kept += p.letter;
@@ -450,9 +448,7 @@ std::string LongTimeFormat(std::string_view localeFormat, std::string_view amPmF
     const size_t first = kept.find_first_not_of(' ');
     const size_t last = kept.find_last_not_of(' ');
     kept = first == std::string::npos ? std::string() : kept.substr(first, last - first + 1);
-    std::string sortedParts = parts;
-    std::sort(sortedParts.begin(), sortedParts.end());
-    if (numeric && sortedParts == "MSh")
+    if (numeric && hours == 1 && minutes == 1 && seconds == 1)
         return kept;
     return "%H:%M:%S";
 }
